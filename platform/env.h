@@ -1,0 +1,79 @@
+#pragma once
+// The context that logic takes from the operating system. Logic receives an Env& and asks it for
+// what it needs; the product passes Env::Default(), tests pass a fake (tests/support/fake_env.h)
+// with an in-memory registry, a fixed clock, fixed regional formats and a temporary folder as the
+// module's own folder. Files themselves go through platform/fs.h on real (temporary) folders.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A wall-clock time in the local time zone.
+struct LocalTime {
+  int year = 1970, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0, millisecond = 0;
+  friend bool operator==(const LocalTime&, const LocalTime&) = default;
+};
+
+// Values under HKEY_CURRENT_USER. Key paths are given as the product writes them, with or
+// without a leading backslash ("\SOFTWARE\...").
+class Registry {
+ public:
+  virtual ~Registry() = default;
+  // The text of a value; nullopt when the key or the value is missing. Throws std::runtime_error
+  // when the value exists but is not text.
+  virtual std::optional<std::string> ReadString(const std::string& key, const std::string& name) = 0;
+  // Creates the key when needed and writes a REG_SZ value. Throws std::runtime_error on failure.
+  virtual void WriteString(const std::string& key, const std::string& name, const std::string& value) = 0;
+  // Deletes a value; false when it was not there or could not be deleted.
+  virtual bool DeleteValue(const std::string& key, const std::string& name) = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual LocalTime Now() = 0;
+};
+
+// The regional settings that texts are formatted and parsed with.
+class Regional {
+ public:
+  virtual ~Regional() = default;
+  virtual char DecimalSeparator() = 0;
+  virtual std::string ShortDate(const LocalTime& t) = 0;  // the regional short date format
+  virtual std::string LongTime(const LocalTime& t) = 0;   // the regional long time format
+};
+
+// One UDP socket that sends datagrams to one peer; nothing is bound and nothing is received.
+class DatagramSocket {
+ public:
+  virtual ~DatagramSocket() = default;
+  // Creates the socket (broadcast allowed) with host:port as its peer; sends nothing.
+  virtual bool Connect(const std::string& host, std::uint16_t port) = 0;
+  // Sends one datagram to the peer; the number of bytes sent, or -1.
+  virtual int Send(std::string_view payload) = 0;
+  // Closes the socket; harmless when it was never connected.
+  virtual void Disconnect() = 0;
+};
+
+class Env {
+ public:
+  virtual ~Env() = default;
+  virtual Registry& registry() = 0;
+  virtual Clock& clock() = 0;
+  virtual Regional& regional() = 0;
+  // Full path of this module's own file (the DLL for the library, the program for the centre).
+  virtual std::string ModulePath() = 0;
+  // The "FileVersion" text of this module's own version resource; empty when it has none.
+  virtual std::string FileVersion() = 0;
+  virtual std::unique_ptr<DatagramSocket> NewDatagramSocket() = 0;
+
+  // The real operating system for this module.
+  static Env& Default();
+};
+
+}  // namespace platform

@@ -1,0 +1,114 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <system_error>
+
+#include "platform/fs.h"
+
+namespace platform {
+namespace {
+
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f) : fd(f) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+std::atomic<unsigned> g_temp_counter{0};
+
+}  // namespace
+
+char PathSeparator() { return '/'; }
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (f.fd < 0) return false;
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  out.clear();
+  out.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(f.fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    out.append(buf, static_cast<size_t>(n));
+  }
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CreateDirectories(const std::string& path) {
+  if (path.empty()) return false;
+  if (DirectoryExists(path)) return true;
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const auto pos = p.find_last_of('/');
+  if (pos != std::string::npos && pos > 0) CreateDirectories(p.substr(0, pos));
+  return ::mkdir(p.c_str(), 0777) == 0 || DirectoryExists(p);
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
+  const std::string temp = path + "." + std::to_string(::getpid()) + "-" +
+                           std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
+  int err = 0;
+  {
+    Fd f(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (f.fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create " + temp);
+    if (!WriteAll(f.fd, contents) || ::fsync(f.fd) != 0) err = errno;
+    if (::close(f.fd) != 0 && err == 0) err = errno;
+    f.fd = -1;
+  }
+  if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    throw std::system_error(err, std::generic_category(), "cannot replace " + path);
+  }
+}
+
+bool AppendToExistingFile(const std::string& path, std::string_view bytes) {
+  Fd f(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+  if (f.fd < 0) return false;
+  if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) return false;
+  return WriteAll(f.fd, bytes);
+}
+
+bool CreateFileIfMissing(const std::string& path) {
+  Fd f(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  return f.fd >= 0 || FileExists(path);
+}
+
+}  // namespace platform

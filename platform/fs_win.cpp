@@ -1,0 +1,127 @@
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <system_error>
+
+#include "platform/fs.h"
+#include "platform/win_text.h"
+
+namespace platform {
+namespace {
+
+struct Handle {
+  HANDLE h;
+  explicit Handle(HANDLE x) : h(x) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (ok()) CloseHandle(h);
+  }
+  bool ok() const { return h != INVALID_HANDLE_VALUE && h != nullptr; }
+  void close() {
+    if (ok()) CloseHandle(h);
+    h = INVALID_HANDLE_VALUE;
+  }
+};
+
+DWORD Attributes(const std::string& path) { return GetFileAttributesW(Widen(path).c_str()); }
+
+bool WriteAll(HANDLE h, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!WriteFile(h, bytes.data(), chunk, &written, nullptr)) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+std::atomic<unsigned> g_temp_counter{0};
+
+}  // namespace
+
+char PathSeparator() { return '\\'; }
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  Handle f(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f.ok()) return false;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(f.h, &size)) return false;
+  out.clear();
+  out.reserve(static_cast<size_t>(size.QuadPart));
+  char buf[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(f.h, buf, sizeof buf, &got, nullptr)) return false;
+    if (got == 0) return true;
+    out.append(buf, got);
+  }
+}
+
+bool FileExists(const std::string& path) {
+  const DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const std::string& path) {
+  const DWORD a = Attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool CreateDirectories(const std::string& path) {
+  if (path.empty()) return false;
+  if (DirectoryExists(path)) return true;
+  std::string p = path;
+  while (p.size() > 1 && (p.back() == '\\' || p.back() == '/')) p.pop_back();
+  const auto pos = p.find_last_of("\\/");
+  if (pos != std::string::npos && pos > 0 && p[pos - 1] != ':') CreateDirectories(p.substr(0, pos));
+  return CreateDirectoryW(Widen(p).c_str(), nullptr) || DirectoryExists(p);
+}
+
+bool RemoveFile(const std::string& path) { return DeleteFileW(Widen(path).c_str()) != 0; }
+
+void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
+  const std::string temp = path + "." + std::to_string(GetCurrentProcessId()) + "-" +
+                           std::to_string(GetCurrentThreadId()) + "-" +
+                           std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
+  const std::wstring wtemp = Widen(temp);
+  DWORD err = 0;
+  {
+    Handle f(CreateFileW(wtemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f.ok()) {
+      throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
+                              "cannot create " + temp);
+    }
+    if (!WriteAll(f.h, contents) || !FlushFileBuffers(f.h)) err = GetLastError();
+    if (!CloseHandle(f.h) && err == 0) err = GetLastError();
+    f.h = INVALID_HANDLE_VALUE;
+  }
+  if (err == 0 &&
+      !MoveFileExW(wtemp.c_str(), Widen(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    err = GetLastError();
+  }
+  if (err != 0) {
+    DeleteFileW(wtemp.c_str());
+    throw std::system_error(static_cast<int>(err), std::system_category(), "cannot replace " + path);
+  }
+}
+
+bool AppendToExistingFile(const std::string& path, std::string_view bytes) {
+  Handle f(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr));
+  if (!f.ok()) return false;
+  if (SetFilePointer(f.h, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
+    return false;
+  }
+  return WriteAll(f.h, bytes);
+}
+
+bool CreateFileIfMissing(const std::string& path) {
+  Handle f(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return f.ok() || FileExists(path);
+}
+
+}  // namespace platform
