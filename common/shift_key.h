@@ -1,0 +1,18 @@
+#pragma once
+// Keys of the zero-point shift file, composed the same way by both deliverables.
+
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+// The instrument code with the period suffix inserted in front of its first "."; a code without
+// "." is used unchanged. ShiftKey("600000.SH", "_6") is "600000_6.SH"; an empty suffix gives the
+// code itself.
+std::string ShiftKey(std::string_view code, std::string_view suffix);
+
+// The library's suffix of a chart period (the host's data type): "_1" to "_9" for 3 (1 minute)
+// to 11 (year); empty for ticks (2) and every other value.
+std::string_view ShiftSuffixTable(int data_type);
+
+}  // namespace vx
