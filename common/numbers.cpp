@@ -77,6 +77,7 @@ std::optional<double> ParseDecimal(std::string_view text, char separator) {
       normal += c;
       digits = true;
     } else if (c == separator && !seen_separator) {
+      if (!digits) normal += '0';
       normal += '.';
       seen_separator = true;
     } else {
@@ -85,8 +86,6 @@ std::optional<double> ParseDecimal(std::string_view text, char separator) {
   }
   if (!digits) return std::nullopt;
   if (normal.back() == '.') normal += '0';
-  const std::size_t first = normal.front() == '-' ? 1 : 0;
-  if (normal[first] == '.') normal.insert(first, "0");
   double value = 0;
   const char* end = normal.data() + normal.size();
   const auto [ptr, ec] = std::from_chars(normal.data(), end, value);
