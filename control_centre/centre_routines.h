@@ -1,0 +1,49 @@
+#pragma once
+// Small routines that every part of the control centre shares: the registry key and its values,
+// the data folder, the program's own version, the time values it publishes, and three text
+// validators.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/env.h"
+
+namespace centre {
+
+inline constexpr char kRegistryKeyPrefix[] = "\\SOFTWARE\\Zentavo\\Version\\";
+inline constexpr char kDataFolderName[] = "vorlixDB";
+inline constexpr char kSslLibraryName[] = "libssl-3-x64.dll";
+inline constexpr char kCryptoLibraryName[] = "libcrypto-3-x64.dll";
+
+// "\SOFTWARE\Zentavo\Version\" + the program's file-version text, under HKEY_CURRENT_USER.
+std::string RegistryKeyPath(platform::Env& env);
+
+// Writes a text value under RegistryKeyPath, creating the key when missing. A key that cannot be
+// opened or written leaves everything as it was, silently.
+void WriteRegString(platform::Env& env, const std::string& name, const std::string& value);
+// Deletes a value under RegistryKeyPath; a missing value or key is no error, nothing is reported.
+void DeleteRegValue(platform::Env& env, const std::string& name);
+
+// Folder of the program's executable with its trailing separator.
+std::string ProgramFolder(platform::Env& env);
+// ProgramFolder + "vorlixDB" + "\" + file name; creates nothing.
+std::string DataFilePath(platform::Env& env, const std::string& file_name);
+
+// The "FileVersion" text of the program's own version resource, unchanged; empty when none.
+std::string ReadFileVersion(platform::Env& env);
+
+// Seconds since 1970-01-01 00:00:00 of a local wall-clock time taken as if it were UTC, whole
+// seconds (milliseconds dropped).
+std::int64_t TimeValue(const platform::LocalTime& t);
+// The current time value as decimal text.
+std::string CurrentTimeValueText(platform::Env& env);
+
+// Non-empty, and every character a decimal digit or ".".
+bool IsDecimalText(std::string_view text);
+// Non-empty, and every character a decimal digit or "-".
+bool IsSignedIntegerText(std::string_view text);
+// The whole text converts to a signed 32-bit integer: an optional sign and decimal digits.
+bool IsIntegerText(std::string_view text);
+
+}  // namespace centre
