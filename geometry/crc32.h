@@ -1,0 +1,31 @@
+#pragma once
+// CRC-32 of ISO-HDLC (IEEE 802.3, zlib, PNG): reflected polynomial 0xEDB88320, register starting
+// at 0xFFFFFFFF, result the complement of the register.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+inline constexpr std::uint32_t kCrcPolynomial = 0xEDB88320u;
+
+// The 256-entry lookup table: entry i is i run through eight reflected polynomial steps.
+constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1u) ? (c >> 1) ^ kCrcPolynomial : c >> 1;
+    table[i] = c;
+  }
+  return table;
+}
+
+// Built at compile time: there is nothing to fill on first use and nothing to race on.
+inline constexpr std::array<std::uint32_t, 256> CrcTable = MakeCrcTable();
+
+// Runs the register over `count` bytes, one table step per byte, in buffer order.
+std::uint32_t UpdateCrc(std::uint32_t crc, const unsigned char* bytes, std::size_t count);
+
+// The finished CRC-32 of a byte buffer.
+std::uint32_t Crc32(const unsigned char* bytes, std::size_t count);
+std::uint32_t Crc32(std::string_view bytes);

@@ -1,0 +1,224 @@
+#include "geometry/dat_file.h"
+
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+#include "geometry/crc32.h"
+#include "platform/fs.h"
+
+namespace {
+
+void PutUInt16(std::string& image, std::uint16_t v) {
+  image.push_back(static_cast<char>(v & 0xFFu));
+  image.push_back(static_cast<char>((v >> 8) & 0xFFu));
+}
+
+void PutUInt32(std::string& image, std::uint32_t v) {
+  for (int shift = 0; shift < 32; shift += 8)
+    image.push_back(static_cast<char>((v >> shift) & 0xFFu));
+}
+
+std::uint32_t GetUInt32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// Counts and lengths are signed 32-bit fields.
+void PutCount(std::string& image, std::size_t count) {
+  if (count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    throw std::length_error("parameter data file: count or length too large");
+  }
+  PutUInt32(image, static_cast<std::uint32_t>(count));
+}
+
+unsigned char FoldCase(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+// The key of a line: its text before the first "=" (the whole line when it holds none).
+std::string_view KeyOf(std::string_view line) { return line.substr(0, line.find('=')); }
+
+const TDatSection* FindSection(const std::vector<TDatSection>& sections, std::string_view name) {
+  for (const auto& s : sections) {
+    if (SameText(s.Name, name)) return &s;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void ScrambleBuffer(unsigned char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) bytes[i] ^= ScrambleKey[i % ScrambleKey.size()];
+}
+
+void WriteStreamString(std::string& image, std::string_view text) {
+  PutCount(image, text.size());
+  image.append(text);
+}
+
+bool TDatReader::ReadInt32(std::int32_t& value) {
+  if (Remaining() < 4) return false;
+  const std::uint32_t u = GetUInt32(reinterpret_cast<const unsigned char*>(bytes_.data() + pos_));
+  pos_ += 4;
+  value = static_cast<std::int32_t>(u);  // two's complement, defined since C++20
+  return true;
+}
+
+bool ReadStreamString(TDatReader& reader, std::string& text) {
+  const std::size_t start = reader.pos_;
+  std::int32_t length = 0;
+  if (!reader.ReadInt32(length)) return false;
+  if (length < 0 || static_cast<std::size_t>(length) > reader.Remaining()) {
+    reader.pos_ = start;
+    return false;
+  }
+  text.assign(reader.bytes_.data() + reader.pos_, static_cast<std::size_t>(length));
+  reader.pos_ += static_cast<std::size_t>(length);
+  return true;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string EncodeDatImage(const std::vector<TDatSection>& sections) {
+  std::size_t size = DatFileMinSize;
+  for (const auto& s : sections) {
+    size += 8 + s.Name.size();
+    for (const auto& line : s.Lines) size += 8 + line.size() - (line.find('=') != line.npos);
+  }
+  std::string image;
+  image.reserve(size);
+  image.append(DatFileMagic.data(), DatFileMagic.size());
+  PutUInt16(image, DatFileVersion);
+  PutUInt16(image, 0);
+  PutCount(image, sections.size());
+  for (const auto& s : sections) {
+    WriteStreamString(image, s.Name);
+    PutCount(image, s.Lines.size());
+    for (const auto& line : s.Lines) {
+      const std::size_t eq = line.find('=');
+      const std::string_view l(line);
+      WriteStreamString(image, l.substr(0, eq));
+      WriteStreamString(image, eq == l.npos ? std::string_view() : l.substr(eq + 1));
+    }
+  }
+  auto* bytes = reinterpret_cast<unsigned char*>(image.data());
+  ScrambleBuffer(bytes + DatFileHeaderSize, image.size() - DatFileHeaderSize);
+  PutUInt32(image, Crc32(image));
+  return image;
+}
+
+bool DecodeDatImage(std::string image, std::vector<TDatSection>& sections) {
+  sections.clear();
+  const std::size_t n = image.size();
+  if (n < DatFileMinSize) return false;
+  if (std::memcmp(image.data(), DatFileMagic.data(), DatFileMagic.size()) != 0) return false;
+  auto* bytes = reinterpret_cast<unsigned char*>(image.data());
+  const unsigned version = bytes[4] | static_cast<unsigned>(bytes[5]) << 8;
+  if (version > DatFileVersion) return false;
+  // bytes 6 and 7: the reserved word, not interpreted
+  if (GetUInt32(bytes + n - 4) != Crc32(bytes, n - 4)) return false;
+
+  const std::size_t body_size = n - 4 - DatFileHeaderSize;
+  ScrambleBuffer(bytes + DatFileHeaderSize, body_size);
+  TDatReader reader(std::string_view(image.data() + DatFileHeaderSize, body_size));
+  std::int32_t section_count = 0;
+  if (!reader.ReadInt32(section_count) || section_count < 0) return false;
+  std::vector<TDatSection> result;
+  std::string key;
+  std::string value;
+  // Every record read consumes at least four bytes, so these loops end with the body even when
+  // a count claims more than it holds.
+  for (std::int32_t i = 0; i < section_count; ++i) {
+    TDatSection& s = result.emplace_back();
+    std::int32_t entry_count = 0;
+    if (!ReadStreamString(reader, s.Name) || !reader.ReadInt32(entry_count) || entry_count < 0) {
+      return false;
+    }
+    for (std::int32_t j = 0; j < entry_count; ++j) {
+      if (!ReadStreamString(reader, key) || !ReadStreamString(reader, value)) return false;
+      std::string& line = s.Lines.emplace_back();
+      line.reserve(key.size() + 1 + value.size());
+      line.append(key).append(1, '=').append(value);
+    }
+  }
+  sections = std::move(result);
+  return true;
+}
+
+TDatFile::TDatFile(std::string file_name) : FFileName(std::move(file_name)) {
+  if (platform::FileExists(FFileName)) Load();
+}
+
+void TDatFile::Clear() { FSections.clear(); }
+
+std::vector<std::string>& TDatFile::GetSection(std::string_view name) {
+  for (auto& s : FSections) {
+    if (SameText(s.Name, name)) return s.Lines;
+  }
+  TDatSection& s = FSections.emplace_back();
+  s.Name.assign(name);
+  return s.Lines;
+}
+
+void TDatFile::Load() {
+  // Whatever goes wrong here (a file that cannot be read, memory running out) leaves the store
+  // empty and is not passed on.
+  try {
+    std::string image;
+    if (!platform::ReadWholeFile(FFileName, image) ||
+        !DecodeDatImage(std::move(image), FSections)) {
+      Clear();
+    }
+  } catch (...) {
+    Clear();
+  }
+}
+
+void TDatFile::Save() {
+  const std::string folder = platform::FolderOf(FFileName);
+  // A folder that is still missing makes the replace below fail and throw.
+  if (!folder.empty() && !platform::DirectoryExists(folder)) platform::CreateDirectories(folder);
+  // Written under a name unique to this writer, flushed, then put in place of the old file in
+  // one step: a reader always finds the old or the new contents, and a failure leaves the old
+  // file and no temporary file.
+  platform::ReplaceFileAtomically(FFileName, EncodeDatImage(FSections));
+}
+
+std::string TDatFile::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view def) const {
+  const TDatSection* s = FindSection(FSections, section);
+  if (s != nullptr) {
+    for (const auto& line : s->Lines) {
+      if (SameText(KeyOf(line), key)) {
+        const std::size_t eq = line.find('=');
+        return eq == line.npos ? std::string() : line.substr(eq + 1);
+      }
+    }
+  }
+  return std::string(def);
+}
+
+void TDatFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  std::vector<std::string>& lines = GetSection(section);
+  std::string line;
+  line.reserve(key.size() + 1 + value.size());
+  line.append(key).append(1, '=').append(value);
+  bool found = false;
+  for (auto& existing : lines) {
+    if (SameText(KeyOf(existing), key)) {
+      existing = std::move(line);
+      found = true;
+      break;
+    }
+  }
+  if (!found) lines.push_back(std::move(line));
+  Save();
+}
