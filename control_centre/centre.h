@@ -42,12 +42,6 @@ bool EnumHostWindowsProc(Desktop& desktop, WindowId window, WindowId* found);
 
 class TForm1 : public CentreEvents {
  public:
-  // The outcome of FormCreate: running, or the exit code with which the program ends.
-  struct CreateResult {
-    bool running = false;
-    int exit_code = 0;
-  };
-
   TForm1(platform::Env& env, CentreView& view, CentreSystem& system);
   ~TForm1() override;
   TForm1(const TForm1&) = delete;
@@ -57,10 +51,10 @@ class TForm1 : public CentreEvents {
   // passed on; the window reports it with ShowError and carries on.
   void Fire(Ctl c, Event e) override;
 
-  // Start-up, once per run, before the window is shown. When it returns not running, the
-  // program ends with exit_code without showing the window. Failures that end the program from
-  // inside (the port probe) go through CentreSystem::EndProgram.
-  CreateResult FormCreate();
+  // Start-up, once per run, before the window is shown. Every end of the program that start-up
+  // decides (another instance, a failed port probe, missing OpenSSL files, an unexpected error)
+  // goes through CentreSystem::EndProgram and so does not return.
+  void FormCreate();
   void FormShow();
   void FormClose();
   void HeartbeatTimerTick();

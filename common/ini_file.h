@@ -1,0 +1,51 @@
+#pragma once
+// INI files as the control centre keeps them: "[section]" header lines and key=value lines,
+// sections and keys matched without regard to ASCII case, order kept. Every change rewrites the
+// whole file at once: the new text is built in memory and replaces the old file atomically, so a
+// reader (the library, in another process) sees either the old file or the new one.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+class IniFile {
+ public:
+  // Loads the file when it exists; a missing or unreadable file reads as empty.
+  explicit IniFile(std::string path);
+  ~IniFile();
+  IniFile(const IniFile&) = delete;
+  IniFile& operator=(const IniFile&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+  // The value of a key; `fallback` when the section or the key is missing.
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view fallback) const;
+  bool ValueExists(std::string_view section, std::string_view key) const;
+
+  // Sets the value (adding the section and key when missing) and rewrites the file.
+  // Throws std::invalid_argument for a section, key or value that would change the file's
+  // structure (see IsSafeKey, IsSafeValue) and std::system_error when the file cannot be written;
+  // the file is unchanged then.
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+  // Removes the key and rewrites the file when it was there; a missing section or key is no error.
+  void DeleteKey(std::string_view section, std::string_view key);
+
+  // A section or key name that reads back as itself: no line break, NUL, "=" or "]", no leading
+  // "[", ";" or "#" (a header or comment line), no leading or trailing blanks.
+  static bool IsSafeKey(std::string_view key);
+  // A value that stays on its one line: no line break or NUL.
+  static bool IsSafeValue(std::string_view value);
+
+ private:
+  void Save();
+
+  std::string path_;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vx

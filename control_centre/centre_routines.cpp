@@ -1,0 +1,62 @@
+#include "control_centre/centre_routines.h"
+
+#include <exception>
+
+#include "common/numbers.h"
+#include "common/time_text.h"
+#include "platform/fs.h"
+
+namespace centre {
+
+std::string RegistryKeyPath(platform::Env& env) {
+  return std::string(kRegistryKeyPrefix) + ReadFileVersion(env);
+}
+
+void WriteRegString(platform::Env& env, const std::string& name, const std::string& value) {
+  try {
+    env.registry().WriteString(RegistryKeyPath(env), name, value);
+  } catch (const std::exception&) {
+    // A key that cannot be opened or written leaves the value unwritten, without a report.
+  }
+}
+
+void DeleteRegValue(platform::Env& env, const std::string& name) {
+  try {
+    env.registry().DeleteValue(RegistryKeyPath(env), name);
+  } catch (const std::exception&) {
+  }
+}
+
+std::string ProgramFolder(platform::Env& env) { return platform::FolderOf(env.ModulePath()); }
+
+std::string DataFilePath(platform::Env& env, const std::string& file_name) {
+  return ProgramFolder(env) + kDataFolderName + platform::PathSeparator() + file_name;
+}
+
+std::string ReadFileVersion(platform::Env& env) { return env.FileVersion(); }
+
+std::int64_t TimeValue(const platform::LocalTime& t) { return vx::WallClockSeconds(t); }
+
+std::string CurrentTimeValueText(platform::Env& env) {
+  return std::to_string(TimeValue(env.clock().Now()));
+}
+
+namespace {
+
+bool AllOf(std::string_view text, char extra) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (!(c >= '0' && c <= '9') && c != extra) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsDecimalText(std::string_view text) { return AllOf(text, '.'); }
+
+bool IsSignedIntegerText(std::string_view text) { return AllOf(text, '-'); }
+
+bool IsIntegerText(std::string_view text) { return vx::ParseInt32(text).has_value(); }
+
+}  // namespace centre

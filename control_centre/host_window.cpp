@@ -1,0 +1,105 @@
+// Driving the charting host's window: find its main window and double-click the centre of its
+// client area, then give the foreground back to the centre.
+#include <string_view>
+
+#include "control_centre/centre.h"
+
+namespace centre {
+
+std::uint32_t HostProcessId = 0;
+
+namespace {
+
+bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Executable names are at most 259 characters in the process snapshot.
+constexpr std::size_t kMaxExeName = 259;
+
+// Bounds the descent through child windows, which the system cannot make cyclic but a broken
+// window tree could.
+constexpr int kMaxChildDepth = 64;
+
+}  // namespace
+
+bool EnumHostWindowsProc(Desktop& desktop, WindowId window, WindowId* found) {
+  if (desktop.WindowProcessId(window) == HostProcessId && desktop.IsVisible(window) &&
+      desktop.Owner(window) == 0) {
+    *found = window;
+    return false;
+  }
+  return true;
+}
+
+WindowId TForm1::FindHostWindow() {
+  Desktop& desktop = system_.GetDesktop();
+  const auto processes = desktop.Processes();
+  if (!processes) return 0;
+  bool matched = false;
+  for (const auto& p : *processes) {
+    std::string_view name = p.exe_name;
+    if (name.size() > kMaxExeName) name = name.substr(0, kMaxExeName);
+    if (SameNameIgnoringAsciiCase(name, kHostExeName)) {
+      HostProcessId = p.pid;
+      matched = true;
+      break;
+    }
+  }
+  if (!matched) return 0;
+  WindowId found = 0;
+  desktop.EnumTopLevelWindows(
+      [&](WindowId w) { return EnumHostWindowsProc(desktop, w, &found); });
+  return found;
+}
+
+void TForm1::ClickHostChart() {
+  Desktop& desktop = system_.GetDesktop();
+  WindowId host = 0;
+  if (FHostWnd != 0 && desktop.IsWindow(FHostWnd)) {
+    host = FHostWnd;
+  } else {
+    FHostWnd = FindHostWindow();
+    host = FHostWnd;
+  }
+  if (host == 0) return;
+
+  system_.Sleep(50);
+  const Point size = desktop.ClientSize(host);
+  Point point{size.x / 2, size.y / 2};
+  WindowId current = host;
+  for (int depth = 0; depth < kMaxChildDepth; ++depth) {
+    const WindowId child = desktop.ChildWindowFromPoint(current, point);
+    if (child == 0 || child == current) break;
+    point = desktop.MapWindowPoint(current, child, point);
+    current = child;
+  }
+  const Point screen = desktop.ClientToScreen(current, point);
+  const Point saved_cursor = desktop.CursorPos();
+
+  bool style_switched = false;
+  FormStyle saved_style = FormStyle::Normal;
+  if (view_.Checked(Ctl::OnTop)) {
+    saved_style = view_.Style();
+    view_.SetStyle(FormStyle::StayOnTop);
+    view_.ProcessMessages();
+    style_switched = true;
+  }
+  desktop.SetForegroundWindow(host);
+  system_.Sleep(30);
+  desktop.SetCursorPos(screen);
+  desktop.SendLeftClicks(2);
+  desktop.SetCursorPos(saved_cursor);
+  system_.Sleep(30);
+  desktop.SetForegroundWindow(view_.WindowHandle());
+  if (style_switched) view_.SetStyle(saved_style);
+}
+
+}  // namespace centre
