@@ -8,6 +8,8 @@ namespace {
 // Values are worked out in 64-bit integers or doubles and rounded to the field's type only when
 // they are stored: int32 modulo 2^32 (well defined in C++20), float to nearest.
 int32_t Store(int64_t v) { return static_cast<int32_t>(v); }
+int32_t Store(uint64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+uint64_t Wrap(int64_t v) { return static_cast<uint64_t>(v); }
 float Single(double v) { return static_cast<float>(v); }
 
 int64_t Abs64(int64_t v) { return v < 0 ? -v : v; }
@@ -40,11 +42,14 @@ void TCircle::SetNumber(int32_t n) {
   }
 
   // The ring index is the ceiling of (sqrt(n) - 1) / 2, estimated in single precision. The two
-  // roundings to float below (here and of f) are part of the placement: together they make it
-  // exact up to 4097^2.
-  float a = Single((std::sqrt(static_cast<double>(n)) - 1.0) * 0.5);
-  if (a > std::trunc(a)) a = Single(static_cast<double>(a) + 1.0);
-  const int64_t k = static_cast<int64_t>(a);  // a lies in [-0.5, 23171]
+  // roundings to float (of the estimate and of f below) are part of the placement: together they
+  // make it exact up to 4097^2. The ceiling itself is taken exactly: rounding a + 1 to float
+  // again would turn 2047.99987793 into 2049 (a tie, to even) and put 16,785,406 and 16,785,407
+  // on ring 2049.
+  const float a = Single((std::sqrt(static_cast<double>(n)) - 1.0) * 0.5);
+  double ceiling = a;
+  if (a > std::trunc(a)) ceiling = static_cast<double>(a) + 1.0;
+  const int64_t k = static_cast<int64_t>(ceiling);  // a lies in [-0.5, 23171]
   const int64_t side = 2 * k + 1;
   int64_t ring_max = side * side;
   int64_t ring_min = (2 * k - 1) * (2 * k - 1) + 1;
@@ -85,11 +90,11 @@ void TCircle::SetNumber(int32_t n) {
 
 void TCircle::SetRing(int32_t k) {
   Reset();
-  const int64_t kk = k;
+  const uint64_t u = Wrap(k);
   Ring = k;
-  Side = Store(2 * kk + 1);
-  RingMax = Store((2 * kk + 1) * (2 * kk + 1));
-  RingMin = Store((2 * kk - 1) * (2 * kk - 1) + 1);
+  Side = Store(2 * u + 1);
+  RingMax = Store((2 * u + 1) * (2 * u + 1));
+  RingMin = Store((2 * u - 1) * (2 * u - 1) + 1);
 }
 
 void TCircle::SetCell(int32_t x, int32_t y) {
@@ -110,25 +115,29 @@ void TCircle::SetCell(int32_t x, int32_t y) {
   X = x;
   Y = y;
 
-  // The side that holds the cell; the corner (-k, -k) counts as bottom side.
-  const int64_t m = static_cast<int64_t>(2 * k + 1) * (2 * k + 1);
-  int64_t number = 0;
+  // The side that holds the cell; the corner (-k, -k) counts as bottom side. Worked out modulo
+  // 2^64, exact wherever the number fits its field.
+  const uint64_t kk = Wrap(k);
+  const uint64_t xx = Wrap(x);
+  const uint64_t yy = Wrap(y);
+  const uint64_t m = (2 * kk + 1) * (2 * kk + 1);
+  uint64_t number = 0;
   if (x > 0 && y > 0) {
-    number = x >= y ? m - 3 * k - y : m - 5 * k + x;
+    number = ax >= ay ? m - 3 * kk - yy : m - 5 * kk + xx;
   } else if (x > 0 && y == 0) {
-    number = m - 3 * k;
+    number = m - 3 * kk;
   } else if (x > 0 && y < 0) {
-    number = ay >= ax ? m - k - x : m - 3 * k - y;
+    number = ay >= ax ? m - kk - xx : m - 3 * kk - yy;
   } else if (x == 0 && y < 0) {
-    number = m - k;
+    number = m - kk;
   } else if (x < 0 && y > 0) {
-    number = ay >= ax ? m - 5 * k + x : m - 7 * k + y;
+    number = ay >= ax ? m - 5 * kk + xx : m - 7 * kk + yy;
   } else if (x == 0 && y > 0) {
-    number = m - 5 * k;
+    number = m - 5 * kk;
   } else if (x < 0 && y < 0) {
-    number = ay < ax ? m - 7 * k + y : m - k - x;
+    number = ay < ax ? m - 7 * kk + yy : m - kk - xx;
   } else {  // x < 0, y == 0
-    number = m - 7 * k;
+    number = m - 7 * kk;
   }
   Number = Store(number);
 }
@@ -143,8 +152,8 @@ T_VnlistArr TCircle::DiagonalNumbers(int32_t n, int32_t r) {
   T_VnlistArr result;
   auto check = [&](int64_t count) {
     if (count < 0) {
-      throw DiagonalRangeError("ring " + std::to_string(r) +
-                               " is too small for the diagonals of " + std::to_string(n));
+      throw DiagonalRangeError("ring " + std::to_string(r) + " is too small for the diagonals of " +
+                               std::to_string(n));
     }
   };
 
@@ -236,15 +245,15 @@ void TCircle::SetCrossLevels(int32_t n) {
     HighMirrorMid = Single((static_cast<double>(HighMirror) + HighCorner) * 0.5);
     LowCorner = Single(low_corner);
     LowMid = Single((nn + LowCorner) * 0.5);
-    const double low_pivot = seam == Seam::kLow ? static_cast<double>(LowCorner) + 1.0
-                                                : static_cast<double>(LowCorner);
+    const double low_pivot =
+        seam == Seam::kLow ? static_cast<double>(LowCorner) + 1.0 : static_cast<double>(LowCorner);
     LowMirror = Single(2.0 * low_pivot - nn);
     LowMirrorMid = Single((static_cast<double>(LowMirror) + LowCorner) * 0.5);
   };
 
   // A corner cell meets two of these tests and takes the later one's levels.
-  if (X == -k) fill(static_cast<double>(RingMin) - 1.0, c, Seam::kLow);     // left side
-  if (X == k) fill(b, a, Seam::kNone);                                      // right side
-  if (Y == k) fill(c, b, Seam::kNone);                                      // top side
-  if (Y == -k) fill(a, static_cast<double>(RingMax), Seam::kHigh);          // bottom side
+  if (X == -k) fill(static_cast<double>(RingMin) - 1.0, c, Seam::kLow);  // left side
+  if (X == k) fill(b, a, Seam::kNone);                                   // right side
+  if (Y == k) fill(c, b, Seam::kNone);                                   // top side
+  if (Y == -k) fill(a, static_cast<double>(RingMax), Seam::kHigh);       // bottom side
 }
