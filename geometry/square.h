@@ -1,4 +1,4 @@
-// The square number spiral (the square of nine).
+// The square number spiral.
 //
 // Cells are addressed by integer coordinates (X, Y) relative to the centre cell (0, 0), which
 // holds the number 1. Ring k >= 1 is the square of cells with max(|X|, |Y|) = k; it has
@@ -20,8 +20,8 @@
 //
 // SetNumber finds the ring through a single-precision estimate of (sqrt(N) - 1) / 2. The
 // placement is exact for every number from 0 to 16,785,409 (4097^2); larger numbers may be
-// placed wrongly, the first being 16,785,410. The integer fields are computed in 64 bits and stored
-// modulo 2^32, so no input is undefined behaviour, but rings beyond 23,169 do not fit the fields.
+// placed wrongly, the first being 16,785,410. The integer fields are computed in 64 bits and
+// stored modulo 2^32, so no input is undefined behaviour, but rings beyond 23,169 do not fit.
 #pragma once
 
 #include <chrono>
