@@ -1,0 +1,33 @@
+#pragma once
+// Errors raised inside the library. Each carries the class name that log lines and status texts
+// show ("TOP Exception: " + class name + " - " + message).
+
+#include <stdexcept>
+#include <string>
+
+namespace vorlix {
+
+class LibraryError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+  virtual const char* ClassName() const noexcept = 0;
+};
+
+// A text that should be a number is not one.
+class EConvertError : public LibraryError {
+ public:
+  using LibraryError::LibraryError;
+  const char* ClassName() const noexcept override { return "EConvertError"; }
+};
+
+// A registry value could not be read (for instance it is not text).
+class ERegistryException : public LibraryError {
+ public:
+  using LibraryError::LibraryError;
+  const char* ClassName() const noexcept override { return "ERegistryException"; }
+};
+
+// The class name shown for any exception caught at an export's top level.
+std::string ExceptionClassName(const std::exception& e);
+
+}  // namespace vorlix

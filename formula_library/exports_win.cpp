@@ -1,0 +1,50 @@
+// The exported functions of VORLIX.dll: stdcall, named and numbered by VORLIX.def. Each is thin:
+// it hands the request to the logic with the system context and keeps every exception inside
+// the DLL.
+#include <windows.h>
+
+#include "formula_library/list_exports.h"
+#include "formula_library/zero_point.h"
+#include "platform/env.h"
+
+namespace {
+
+template <typename Logic>
+int Guarded(Logic logic, vorlix::TFormulaRequest* req) noexcept {
+  try {
+    return logic(platform::Env::Default(), req);
+  } catch (...) {
+    return -1;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+// Nothing is prepared when the DLL is loaded and nothing is released when it is unloaded: the
+// socket library is started by the calls that need a socket (see platform/udp.h), so no other
+// DLL is loaded while the host holds the loader lock.
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+
+int __stdcall getZeroP_shift(vorlix::TFormulaRequest* req) {
+  return Guarded(vorlix::GetZeroPShift, req);
+}
+
+int __stdcall getZeroP(vorlix::TFormulaRequest* req) { return Guarded(vorlix::GetZeroP, req); }
+
+int __stdcall setZeroP_shift(vorlix::TFormulaRequest* req) {
+  return Guarded(vorlix::SetZeroPShift, req);
+}
+
+int __stdcall setZeroP(vorlix::TFormulaRequest* req) { return Guarded(vorlix::SetZeroP, req); }
+
+int __stdcall TWLIST_15_Check(vorlix::TFormulaRequest* req) {
+  return Guarded(vorlix::TwList15Check, req);
+}
+
+int __stdcall TWLIST_15new(vorlix::TFormulaRequest* req) {
+  return Guarded(vorlix::TwList15New, req);
+}
+
+}  // extern "C"

@@ -1,0 +1,133 @@
+#include "formula_library/frame.h"
+
+#include <new>
+#include <system_error>
+
+#include "common/numbers.h"
+#include "formula_library/errors.h"
+#include "platform/fs.h"
+
+namespace vorlix {
+
+std::string ExceptionClassName(const std::exception& e) {
+  if (const auto* own = dynamic_cast<const LibraryError*>(&e)) return own->ClassName();
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return "EOutOfMemory";
+  if (dynamic_cast<const std::system_error*>(&e)) return "EInOutError";
+  return "Exception";
+}
+
+std::string ReadFileVersion(platform::Env& env) { return env.FileVersion(); }
+
+std::string VersionMajorMinor(std::string_view version) {
+  const auto first = version.find('.');
+  if (first == std::string_view::npos) return std::string(version);
+  const auto second = version.find('.', first + 1);
+  if (second == std::string_view::npos) return std::string(version);
+  return std::string(version.substr(0, second));
+}
+
+std::string LibraryVersionText(platform::Env& env) {
+  return VersionMajorMinor(ReadFileVersion(env));
+}
+
+float LibraryVersionNumber(platform::Env& env) {
+  const auto n = vx::ParseDecimal(LibraryVersionText(env), env.regional().DecimalSeparator());
+  return n ? static_cast<float>(*n) : 0.0f;
+}
+
+std::string RegistryKeyPath(platform::Env& env) {
+  std::string path = "\\SOFTWARE\\Zentavo\\Version\\";
+  path += ReadFileVersion(env);
+  return path;
+}
+
+std::vector<std::string> ReadRegistryValues(platform::Env& env,
+                                            std::initializer_list<std::string_view> names) {
+  const std::string key = RegistryKeyPath(env);
+  std::vector<std::string> values;
+  values.reserve(names.size());
+  for (const auto name : names) {
+    std::optional<std::string> v;
+    try {
+      v = env.registry().ReadString(key, std::string(name));
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw ERegistryException(e.what());
+    }
+    values.push_back(v.value_or(std::string()));
+  }
+  return values;
+}
+
+std::string InvalidIntegerMessage(std::string_view text) {
+  std::string m = "\"";
+  m.append(text).append("\" is an invalid integer");
+  return m;
+}
+
+std::int32_t StrToInt(std::string_view text) {
+  const auto n = vx::ParseInt32(text);
+  if (!n) throw EConvertError(InvalidIntegerMessage(text));
+  return *n;
+}
+
+std::uint16_t PortOf(std::string_view text) {
+  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(StrToInt(text)) & 0xFFFFu);
+}
+
+std::string OwnFolder(platform::Env& env) { return platform::FolderOf(env.ModulePath()); }
+
+std::string DataFilePath(platform::Env& env, std::string_view name) {
+  return OwnFolder(env) + "vorlixDB" + platform::PathSeparator() + std::string(name);
+}
+
+std::string LogFilePath(platform::Env& env) { return OwnFolder(env) + "error_log.txt"; }
+
+std::string LocalDateTimeText(platform::Env& env) {
+  const platform::LocalTime now = env.clock().Now();
+  std::string text = env.regional().ShortDate(now);
+  if (now.hour != 0 || now.minute != 0 || now.second != 0 || now.millisecond != 0) {
+    text += ' ';
+    text += env.regional().LongTime(now);
+  }
+  return text;
+}
+
+void AppendLogLine(platform::Env& env, const std::string& path, std::string_view text) {
+  if (!platform::FileExists(path)) return;
+  std::string line = LocalDateTimeText(env);
+  line += ':';
+  line += text;
+  platform::AppendToExistingFile(path, line);
+}
+
+void FillResults(const TFormulaRequest& req, float value) {
+  for (std::int32_t i = 0; i < req.BarCount; ++i) req.Results[i] = value;
+}
+
+TLUDPTest::TLUDPTest(platform::Env& env) : FUdp(env.NewDatagramSocket()) {}
+
+TLUDPTest::~TLUDPTest() = default;
+
+bool TLUDPTest::Connect(const std::string& host, std::uint16_t port) {
+  return FUdp->Connect(host, port);
+}
+
+int TLUDPTest::Send(std::string_view text) { return FUdp->Send(text); }
+
+void TLUDPTest::Disconnect() { FUdp->Disconnect(); }
+
+CallSocket::CallSocket(platform::Env& env, std::uint16_t port) : udp_(env) {
+  connected_ = udp_.Connect("127.0.0.1", port);
+}
+
+CallSocket::~CallSocket() {
+  if (connected_) udp_.Disconnect();
+}
+
+void CallSocket::SendIfConnected(std::string_view text) {
+  if (connected_) udp_.Send(text);
+}
+
+}  // namespace vorlix
