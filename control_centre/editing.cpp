@@ -1,0 +1,265 @@
+// Parameter editing and saving: the save, copy, delete and exit-check handlers of TForm1, and
+// the texts they store.
+
+#include "control_centre/editing.h"
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+#include "common/ini_file.h"
+#include "common/shift_key.h"
+#include "control_centre/centre.h"
+#include "control_centre/centre_routines.h"
+#include "geometry/dat_file.h"
+#include "geometry/square.h"
+#include "platform/fs.h"
+
+namespace centre {
+
+namespace {
+
+std::string TwoDigits(int n) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d", ((n % 100) + 100) % 100);
+  return b;
+}
+
+bool HasLineBreakOrNul(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string ZeroPointText(const platform::LocalTime& t) {
+  return TwoDigits(t.year) + TwoDigits(t.month) + TwoDigits(t.day) + "." + TwoDigits(t.hour) +
+         TwoDigits(t.minute);
+}
+
+std::string DayCutDateText(const platform::LocalTime& t) {
+  return TwoDigits(t.year) + TwoDigits(t.month) + TwoDigits(t.day);
+}
+
+std::string DayCutRateValue(std::string_view rate, bool price_on) {
+  std::string value(rate);
+  value += price_on ? ",ON" : ",OFF";
+  value += ",1.1,0.9";
+  return value;
+}
+
+platform::LocalTime ParseShownDayCutDate(std::string_view caption,
+                                         const platform::LocalTime& keep) {
+  auto fail = [&]() -> std::invalid_argument {
+    return std::invalid_argument("\"" + std::string(caption) + "\" is not a valid date");
+  };
+  // yy/mm/dd with one or two digits per part.
+  int parts[3] = {0, 0, 0};
+  std::size_t pos = 0;
+  for (int i = 0; i < 3; ++i) {
+    int digits = 0;
+    while (pos < caption.size() && caption[pos] >= '0' && caption[pos] <= '9' && digits < 2) {
+      parts[i] = parts[i] * 10 + (caption[pos] - '0');
+      ++pos;
+      ++digits;
+    }
+    if (digits == 0) throw fail();
+    if (i < 2) {
+      if (pos >= caption.size() || caption[pos] != '/') throw fail();
+      ++pos;
+    }
+  }
+  if (pos != caption.size()) throw fail();
+  using namespace std::chrono;
+  const year_month_day date{year{2000 + parts[0]}, month{static_cast<unsigned>(parts[1])},
+                            day{static_cast<unsigned>(parts[2])}};
+  if (!date.ok()) throw fail();
+  platform::LocalTime t = keep;
+  t.year = 2000 + parts[0];
+  t.month = parts[1];
+  t.day = parts[2];
+  return t;
+}
+
+bool IsStorableKey(std::string_view key) {
+  return !HasLineBreakOrNul(key) && key.find('=') == std::string_view::npos;
+}
+
+bool IsStorableValue(std::string_view value) { return !HasLineBreakOrNul(value); }
+
+// ---- the handlers ----
+
+namespace {
+
+inline constexpr char kRefusedRate[] = "请输入 价格缩放倍数";
+inline constexpr char kRefusedCode[] = "请输入 品种（Pr_ID）： ";
+inline constexpr char kSavedDayCut[] = " 数据保存成功！";
+inline constexpr char kRateNotNumber[] = "价格缩放倍数： 必须输入数字";
+inline constexpr char kSavedZeroPoint[] = "原点保存成功！";
+inline constexpr char kSavedShift[] = "原点偏移 保存成功！";
+inline constexpr char kShiftNotInteger[] = "偏移值： 必须输入正负的整数";
+inline constexpr char kDeleteCaption[] = "Warning!!!";
+inline constexpr char kDeleteQuestion[] = "你想删除这条记录？ ";
+
+// The mended check before anything is written: a key or value that would change what the file
+// means is refused with a message in the tab's message line and the focus on the edit.
+bool Storable(CentreView& view, Ctl message_line, bool key_ok, Ctl key_edit, std::string_view value,
+              Ctl value_edit) {
+  if (!key_ok) {
+    view.SetFocus(key_edit);
+    view.SetText(message_line, kBadKeyMessage);
+    return false;
+  }
+  if (!IsStorableValue(value)) {
+    view.SetFocus(value_edit);
+    view.SetText(message_line, kBadValueMessage);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TForm1::upDateDAY_SorvanePClick() {
+  const std::string rate = view_.Text(Ctl::dayCut_Rate);
+  if (rate.empty()) {
+    view_.SetFocus(Ctl::dayCut_Rate);
+    view_.SetText(Ctl::showMsgline, kRefusedRate);
+    return;
+  }
+  const std::string code = view_.Text(Ctl::txtPr_ID);
+  if (code.empty()) {
+    view_.SetFocus(Ctl::txtPr_ID);
+    view_.SetText(Ctl::showMsgline, kRefusedCode);
+    return;
+  }
+  if (!Storable(view_, Ctl::showMsgline, vx::IniFile::IsSafeKey(code), Ctl::txtPr_ID, rate,
+                Ctl::dayCut_Rate)) {
+    return;
+  }
+  const bool on = view_.Checked(Ctl::showPrice_SW);
+  vx::IniFile(DataFilePath(env_, kDayCutRateFile))
+      .WriteString(FCurrentSection, code, DayCutRateValue(rate, on));
+  vx::IniFile(DataFilePath(env_, kDayCutDateFile))
+      .WriteString(FCurrentSection, code, DayCutDateText(view_.DateTime(Ctl::zeroPoint1)));
+  view_.SetText(Ctl::showMsgline, code + kSavedDayCut);
+  ClickHostChart();
+}
+
+void TForm1::btnZeroPointSaveClick() {
+  const std::string value = ZeroPointText(view_.DateTime(Ctl::zpDateTime_dll));
+  const std::string code = view_.Text(Ctl::txtPr_ID);
+  if (!Storable(view_, Ctl::msg10, IsStorableKey(code), Ctl::txtPr_ID, value,
+                Ctl::zpDateTime_dll)) {
+    return;
+  }
+  {
+    TDatFile store(DataFilePath(env_, kZeroPointFile));
+    store.WriteString(kZeroPointSection, code, value);
+  }
+  ClickHostChart();
+  view_.SetText(Ctl::msg10, kSavedZeroPoint);
+}
+
+void TForm1::btnZP_shift_SaveClick() {
+  const std::string key = vx::ShiftKey(view_.Text(Ctl::txtPr_ID), FPeriodSuffix);
+  const std::string value = view_.Text(Ctl::txtShift);
+  if (!Storable(view_, Ctl::msg10, IsStorableKey(key), Ctl::txtPr_ID, value, Ctl::txtShift)) {
+    return;
+  }
+  {
+    TDatFile store(DataFilePath(env_, kShiftFile));
+    store.WriteString(kShiftSection, key, value);
+  }
+  ClickHostChart();
+  view_.SetText(Ctl::msg10, kSavedShift);
+}
+
+void TForm1::btnCopyDataClick() {
+  const std::string date = view_.Text(Ctl::lblZeroPoint1);
+  if (date != "-" && date != "原点未设置") {
+    view_.SetDateTime(Ctl::zeroPoint1, ParseShownDayCutDate(date, view_.DateTime(Ctl::zeroPoint1)));
+  }
+  view_.SetChecked(Ctl::showPrice_SW, view_.Text(Ctl::lblShowPrice_SW) == "ON");
+  const std::string rate = view_.Text(Ctl::lbldayCut_Rate);
+  if (rate != "-") view_.SetText(Ctl::dayCut_Rate, rate);
+}
+
+void TForm1::dayCut_RateExit() {
+  if (IsDecimalText(view_.Text(Ctl::dayCut_Rate))) {
+    view_.SetText(Ctl::showMsgline, "");
+  } else {
+    view_.SetFocus(Ctl::dayCut_Rate);
+    view_.SetText(Ctl::showMsgline, kRateNotNumber);
+  }
+}
+
+void TForm1::txtShiftExit() {
+  if (IsSignedIntegerText(view_.Text(Ctl::txtShift))) {
+    view_.SetText(Ctl::msg10, "");
+  } else {
+    view_.SetFocus(Ctl::txtShift);
+    view_.SetText(Ctl::msg10, kShiftNotInteger);
+  }
+}
+
+namespace {
+
+// Steps 1 and 2 of every delete: a code, and the user's Yes. A code that no INI file can hold
+// as a key is refused with the message instead of asking.
+bool ConfirmDelete(CentreView& view, const std::string& code, Ctl message_line) {
+  if (code.empty()) return false;
+  if (!vx::IniFile::IsSafeKey(code)) {
+    view.SetFocus(Ctl::txtPr_ID);
+    view.SetText(message_line, kBadKeyMessage);
+    return false;
+  }
+  return view.AskYesNo(kDeleteCaption, kDeleteQuestion + code);
+}
+
+}  // namespace
+
+void TForm1::DelOnDAYSorvaneClick() {
+  const std::string code = view_.Text(Ctl::txtPr_ID);
+  if (!ConfirmDelete(view_, code, Ctl::showMsgline)) return;
+  vx::IniFile(DataFilePath(env_, kDayCutDateFile)).DeleteKey(FCurrentSection, code);
+  vx::IniFile(DataFilePath(env_, kDayCutRateFile)).DeleteKey(FCurrentSection, code);
+  view_.SetText(Ctl::txtPr_ID, "");
+}
+
+void TForm1::DeLClick() {
+  const std::string code = view_.Text(Ctl::txtPr_ID);
+  const Ctl line = FCurrentSection == kSectionVorlixDll ? Ctl::msg10 : Ctl::showMsgline;
+  if (!ConfirmDelete(view_, code, line)) return;
+  vx::IniFile(DataFilePath(env_, kRotationFile)).DeleteKey(FCurrentSection, code);
+}
+
+void TForm1::Button7Click() { DeLClick(); }
+
+void TForm1::Button9Click() { DeLClick(); }
+
+void TForm1::Button1Click() { TDatFile store(DataFilePath(env_, kZeroPointFile)); }
+
+void TForm1::Button3Click() {
+  using namespace std::chrono;
+  const platform::LocalTime t = view_.DateTime(Ctl::zeroPoint1);
+  const year_month_day date{year{t.year}, month{static_cast<unsigned>(t.month)},
+                            day{static_cast<unsigned>(t.day)}};
+  TCircle circle;
+  const int32_t n = TCircle::DateToDayNumber(date);
+  constexpr int32_t kRing = 16;
+  constexpr int32_t kCells = 1089;  // the square of ring 16: 33 * 33
+  std::vector<bool> marked(kCells + 1, false);
+  for (int32_t start : {n, n + 365}) {
+    for (int32_t v : circle.DiagonalNumbers(start, kRing)) {
+      if (v >= 1 && v <= kCells) marked[v] = true;
+    }
+  }
+  std::string text;
+  for (int32_t v = 1; v <= kCells; ++v) {
+    if (marked[v]) text += std::to_string(v) + " ";
+  }
+  (void)text;  // computed and not shown, as the unwired button always did
+}
+
+}  // namespace centre
