@@ -23,7 +23,8 @@ constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
 // Built at compile time: there is nothing to fill on first use and nothing to race on.
 inline constexpr std::array<std::uint32_t, 256> CrcTable = MakeCrcTable();
 
-// Runs the register over `count` bytes, one table step per byte, in buffer order.
+// Runs the register over `count` bytes in buffer order; the same as one CrcTable step per byte,
+// register = (register >> 8) ^ CrcTable[(register ^ byte) & 0xFF], taken eight bytes at a time.
 std::uint32_t UpdateCrc(std::uint32_t crc, const unsigned char* bytes, std::size_t count);
 
 // The finished CRC-32 of a byte buffer.

@@ -48,7 +48,12 @@ const TDatSection* FindSection(const std::vector<TDatSection>& sections, std::st
 }  // namespace
 
 void ScrambleBuffer(unsigned char* bytes, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) bytes[i] ^= ScrambleKey[i % ScrambleKey.size()];
+  constexpr std::size_t kKeySize = ScrambleKey.size();
+  std::size_t i = 0;
+  for (; i + kKeySize <= count; i += kKeySize) {
+    for (std::size_t k = 0; k < kKeySize; ++k) bytes[i + k] ^= ScrambleKey[k];
+  }
+  for (std::size_t k = 0; i < count; ++i, ++k) bytes[i] ^= ScrambleKey[k];
 }
 
 void WriteStreamString(std::string& image, std::string_view text) {
@@ -64,16 +69,19 @@ bool TDatReader::ReadInt32(std::int32_t& value) {
   return true;
 }
 
+bool TDatReader::ReadText(std::string_view& text) {
+  if (Remaining() < 4) return false;
+  const std::uint32_t u = GetUInt32(reinterpret_cast<const unsigned char*>(bytes_.data() + pos_));
+  if (u > 0x7FFFFFFFu || u > Remaining() - 4) return false;  // negative, or past the end
+  text = bytes_.substr(pos_ + 4, u);
+  pos_ += 4 + u;
+  return true;
+}
+
 bool ReadStreamString(TDatReader& reader, std::string& text) {
-  const std::size_t start = reader.pos_;
-  std::int32_t length = 0;
-  if (!reader.ReadInt32(length)) return false;
-  if (length < 0 || static_cast<std::size_t>(length) > reader.Remaining()) {
-    reader.pos_ = start;
-    return false;
-  }
-  text.assign(reader.bytes_.data() + reader.pos_, static_cast<std::size_t>(length));
-  reader.pos_ += static_cast<std::size_t>(length);
+  std::string_view view;
+  if (!reader.ReadText(view)) return false;
+  text.assign(view);
   return true;
 }
 
@@ -132,18 +140,18 @@ bool DecodeDatImage(std::string image, std::vector<TDatSection>& sections) {
   std::int32_t section_count = 0;
   if (!reader.ReadInt32(section_count) || section_count < 0) return false;
   std::vector<TDatSection> result;
-  std::string key;
-  std::string value;
+  std::string_view name;
+  std::string_view key;
+  std::string_view value;
   // Every record read consumes at least four bytes, so these loops end with the body even when
   // a count claims more than it holds.
   for (std::int32_t i = 0; i < section_count; ++i) {
-    TDatSection& s = result.emplace_back();
     std::int32_t entry_count = 0;
-    if (!ReadStreamString(reader, s.Name) || !reader.ReadInt32(entry_count) || entry_count < 0) {
-      return false;
-    }
+    if (!reader.ReadText(name) || !reader.ReadInt32(entry_count) || entry_count < 0) return false;
+    TDatSection& s = result.emplace_back();
+    s.Name.assign(name);
     for (std::int32_t j = 0; j < entry_count; ++j) {
-      if (!ReadStreamString(reader, key) || !ReadStreamString(reader, value)) return false;
+      if (!reader.ReadText(key) || !reader.ReadText(value)) return false;
       std::string& line = s.Lines.emplace_back();
       line.reserve(key.size() + 1 + value.size());
       line.append(key).append(1, '=').append(value);

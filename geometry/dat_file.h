@@ -48,10 +48,11 @@ class TDatReader {
  public:
   explicit TDatReader(std::string_view bytes) : bytes_(bytes) {}
   bool ReadInt32(std::int32_t& value);
+  // One text record as a view into the buffer.
+  bool ReadText(std::string_view& text);
   std::size_t Remaining() const { return bytes_.size() - pos_; }
 
  private:
-  friend bool ReadStreamString(TDatReader& reader, std::string& text);
   std::string_view bytes_;
   std::size_t pos_ = 0;
 };

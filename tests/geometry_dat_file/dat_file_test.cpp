@@ -99,6 +99,13 @@ struct Body {
   Body& Text(std::string_view text) { return N(static_cast<std::int64_t>(text.size())).T(text); }
 };
 
+// "k" and the number (built by append: g++ 12 warns falsely on "k" + std::string at -O2).
+std::string KeyNumber(std::size_t i) {
+  std::string key = "k";
+  key.append(std::to_string(i));
+  return key;
+}
+
 // The sample store of the golden file.
 void WriteSample(const std::string& path) {
   TDatFile store(path);
@@ -125,6 +132,25 @@ TEST(Crc32Test, StandardCheckValueAndTable) {
   reg = UpdateCrc(reg, p, 4096);
   reg = UpdateCrc(reg, p + 4096, text.size() - 4096);
   EXPECT_EQ(~reg, Crc32(text));
+}
+
+// The eight-byte steps agree with one table step per byte, at every length and alignment.
+TEST(Crc32Test, MatchesBytewiseDefinition) {
+  std::string data;
+  std::uint32_t x = 12345;
+  for (int i = 0; i < 300; ++i) {
+    x = x * 1103515245u + 12345u;
+    data.push_back(static_cast<char>(x >> 24));
+  }
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+  for (std::size_t start = 0; start < 9; ++start) {
+    for (std::size_t len = 0; start + len <= data.size(); len += 7) {
+      std::uint32_t reg = 0xFFFFFFFFu;
+      for (std::size_t i = start; i < start + len; ++i)
+        reg = (reg >> 8) ^ CrcTable[(reg ^ p[i]) & 0xFF];
+      ASSERT_EQ(Crc32(p + start, len), ~reg) << start << "+" << len;
+    }
+  }
 }
 
 TEST(ScrambleTest, KeyRepeatsEverySixteenBytesAndUndoesItself) {
@@ -363,12 +389,12 @@ TEST(DatFileTest, ValuesRoundTripThroughTheFile) {
   {
     TDatFile store(path);
     for (std::size_t i = 0; i < std::size(values); ++i) {
-      store.WriteString("S", "k" + std::to_string(i), values[i]);
+      store.WriteString("S", KeyNumber(i), values[i]);
     }
   }
   TDatFile store(path);
   for (std::size_t i = 0; i < std::size(values); ++i) {
-    EXPECT_EQ(store.ReadString("S", "k" + std::to_string(i), "default"), values[i]) << i;
+    EXPECT_EQ(store.ReadString("S", KeyNumber(i), "default"), values[i]) << i;
   }
   EXPECT_EQ(store.ReadString("S", "k0", "default"), "") << "empty value is not the default";
 }
@@ -466,7 +492,7 @@ TEST(DatFileTest, ReaderNeverSeesAMissingFileWhileAnotherProcessSaves) {
   const std::string path = dir.Path("shared.dat");
   {
     TDatFile store(path);
-    for (int i = 0; i < 50; ++i) store.GetSection("Pad").push_back("k" + std::to_string(i) + "=x");
+    for (int i = 0; i < 50; ++i) store.GetSection("Pad").push_back(KeyNumber(i) + "=x");
     store.WriteString("S", "gen", "0");
   }
 
