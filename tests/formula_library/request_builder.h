@@ -1,0 +1,81 @@
+#pragma once
+// Builds calculation records for the library's logic the way the host lays them out: every
+// series holds BarCount elements, followed by guard elements that no call may touch.
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formula_library/request.h"
+#include "platform/fs.h"
+
+namespace vx_test {
+
+inline constexpr float kUntouched = 12345.0f;  // what the host left in a series
+inline constexpr int kGuardElements = 4;
+
+class RequestBuilder {
+ public:
+  explicit RequestBuilder(std::int32_t bar_count = 5, std::string code = "600000.SH")
+      : code_(std::move(code)) {
+    SetBarCount(bar_count);
+    req_.Code = code_.c_str();
+    req_.DataType = 8;
+    req_.Param1Start = -1;
+  }
+
+  // Sizes every series to n elements (at least 0) plus the guard elements, all kUntouched.
+  void SetBarCount(std::int32_t n) {
+    const std::size_t size = static_cast<std::size_t>(n > 0 ? n : 0) + kGuardElements;
+    param1_.assign(size, kUntouched);
+    param2_.assign(size, kUntouched);
+    results_.assign(size, kUntouched);
+    bars_.assign(size, vorlix::TBar{});
+    req_.BarCount = n;
+    req_.Bars = bars_.data();
+    req_.Param1 = param1_.data();
+    req_.Param2 = param2_.data();
+    req_.Results = results_.data();
+  }
+  void SetCode(const std::string& code) {
+    code_ = code;
+    req_.Code = code_.c_str();
+  }
+
+  vorlix::TFormulaRequest* get() { return &req_; }
+  vorlix::TFormulaRequest& req() { return req_; }
+  std::vector<float>& param1() { return param1_; }
+  std::vector<float>& param2() { return param2_; }
+  std::vector<float>& results() { return results_; }
+
+  // The first BarCount result elements.
+  std::vector<float> Results() const {
+    const std::size_t n = static_cast<std::size_t>(req_.BarCount > 0 ? req_.BarCount : 0);
+    return std::vector<float>(results_.begin(), results_.begin() + n);
+  }
+  // True when no element past BarCount was written.
+  bool GuardsIntact() const {
+    const std::size_t n = static_cast<std::size_t>(req_.BarCount > 0 ? req_.BarCount : 0);
+    for (std::size_t i = n; i < results_.size(); ++i) {
+      if (results_[i] != kUntouched || param1_[i] != kUntouched || param2_[i] != kUntouched) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  std::string code_;
+  std::vector<float> param1_, param2_, results_;
+  std::vector<vorlix::TBar> bars_;
+  vorlix::TFormulaRequest req_{};
+};
+
+inline std::string ReadFile(const std::string& path) {
+  std::string s;
+  platform::ReadWholeFile(path, s);
+  return s;
+}
+
+}  // namespace vx_test
