@@ -1,0 +1,103 @@
+#pragma once
+// The main window of the control centre in plain Win32: it creates the controls of the window's
+// design, reads and writes them, and forwards each event to the centre's logic.
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <array>
+#include <string>
+
+#include "control_centre/centre_view.h"
+#include "control_centre/win32/handles.h"
+
+namespace centre::win32 {
+
+class Win32Listener;
+
+class Win32View : public CentreView {
+ public:
+  Win32View() = default;
+  ~Win32View() override;
+  Win32View(const Win32View&) = delete;
+  Win32View& operator=(const Win32View&) = delete;
+
+  // Creates the window and its controls, hidden. False when the window cannot be created.
+  bool Create(HINSTANCE instance);
+  HWND Hwnd() const { return hwnd_; }
+  void AttachListener(Win32Listener* listener) { listener_ = listener; }
+  // Shows the window the first time: the window's Show event, then the shown page's.
+  void ShowFirstTime();
+  // Runs the event loop until the window is destroyed; the loop's exit code.
+  int Run();
+
+  // CentreView.
+  void SetEvents(CentreEvents* events) override { events_ = events; }
+  std::string Text(Ctl c) override;
+  void SetText(Ctl c, const std::string& utf8) override;
+  bool Checked(Ctl c) override;
+  void SetChecked(Ctl c, bool checked) override;
+  bool Enabled(Ctl c) override;
+  void SetEnabled(Ctl c, bool enabled) override;
+  bool Visible(Ctl c) override;
+  void SetVisible(Ctl c, bool visible) override;
+  void SetFocus(Ctl c) override;
+  platform::LocalTime DateTime(Ctl c) override;
+  void SetDateTime(Ctl c, const platform::LocalTime& t) override;
+  Color ColorOf(Ctl c) override;
+  void SetColor(Ctl c, Color color) override;
+  int Position(Ctl c) override;
+  void SetPosition(Ctl c, int position) override;
+  Tab CurrentTab() override;
+  void SetCurrentTab(Tab tab) override;
+  void SetAlphaBlend(bool on, int alpha) override;
+  int Alpha() override { return alpha_; }
+  FormStyle Style() override { return style_; }
+  void SetStyle(FormStyle style) override;
+  void StartTimer(Ctl timer, unsigned interval_ms) override;
+  void StopTimer(Ctl timer) override;
+  bool TimerEnabled(Ctl timer) override;
+  void ShowMessage(const std::string& text) override;
+  void ShowMessageAt(const std::string& text, int x, int y) override;
+  bool AskYesNo(const std::string& caption, const std::string& text) override;
+  void ShowError(const std::string& text) override;
+  void ProcessMessages() override;
+  std::uintptr_t WindowHandle() override { return reinterpret_cast<std::uintptr_t>(hwnd_); }
+  void Close() override;
+
+ private:
+  static LRESULT CALLBACK MainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+  static LRESULT CALLBACK ContainerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+  void Dispatch(Ctl c, Event e);
+  void CreateControls(HINSTANCE instance);
+  HWND ParentWindow(Ctl parent);
+  void AutoSize(Ctl c);
+  void ShowPage(Tab tab);
+  void ApplyTopmost();
+  int Scale(int v) const { return MulDiv(v, dpi_, 96); }
+  static int Index(Ctl c) { return static_cast<int>(c); }
+  Ctl CtlOf(HWND h) const;
+
+  HWND hwnd_ = nullptr;
+  HMENU menu_ = nullptr;
+  HMENU config_menu_ = nullptr;
+  std::array<HWND, kCtlCount> hwnds_{};
+  std::array<Color, kCtlCount> colors_{};
+  std::array<bool, kCtlCount> timers_on_{};
+  std::array<OwnedGdi, kCtlCount> brushes_{};
+  OwnedGdi font_;
+  OwnedGdi bold_font_;
+  CentreEvents* events_ = nullptr;
+  Win32Listener* listener_ = nullptr;
+  std::string status_text_;
+  int dpi_ = 96;
+  int alpha_ = 255;
+  bool alpha_blend_ = false;
+  int track_position_ = 0;
+  FormStyle style_ = FormStyle::Normal;
+  bool app_active_ = true;
+  Tab tab_ = Tab::DayCut_Time;
+};
+
+}  // namespace centre::win32
