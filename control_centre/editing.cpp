@@ -51,7 +51,9 @@ std::string DayCutRateValue(std::string_view rate, bool price_on) {
 platform::LocalTime ParseShownDayCutDate(std::string_view caption,
                                          const platform::LocalTime& keep) {
   auto fail = [&]() -> std::invalid_argument {
-    return std::invalid_argument("\"" + std::string(caption) + "\" is not a valid date");
+    std::string message(1, '"');
+    message.append(caption).append("\" is not a valid date");
+    return std::invalid_argument(message);
   };
   // yy/mm/dd with one or two digits per part.
   int parts[3] = {0, 0, 0};

@@ -13,6 +13,7 @@
 #include "control_centre/centre_routines.h"
 #include "control_centre/editing.h"
 #include "geometry/dat_file.h"
+#include "platform/fs.h"
 
 namespace centre {
 
@@ -76,6 +77,89 @@ RateCaptions RateCaptionsOf(std::string_view value) {
 
 namespace {
 
+bool IniSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IniNewLine(char c) { return c == '\r' || c == '\n'; }
+
+bool SameAsciiText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string_view TrimIniTail(std::string_view s) {
+  while (!s.empty() && IniSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::optional<std::string> FindIniValue(std::string_view text, std::string_view section,
+                                        std::string_view key) {
+  text = text.substr(0, text.find('\0'));
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const std::size_t n = text.size();
+  std::size_t p = 0;
+  bool in_section = section.empty();  // entries before the first header lie in section ""
+  std::optional<std::string_view> found;
+  auto to_line_end = [&] {
+    while (p < n && !IniNewLine(text[p])) ++p;
+  };
+  while (p < n) {
+    while (p < n && IniSpace(text[p])) ++p;
+    if (p >= n) break;
+    const char c = text[p];
+    if (c == ';' || c == '#') {
+      to_line_end();
+      continue;
+    }
+    if (c == '[') {
+      ++p;
+      while (p < n && IniSpace(text[p])) ++p;
+      const std::size_t begin = p;
+      while (p < n && text[p] != ']' && !IniNewLine(text[p])) ++p;
+      if (p >= n || text[p] != ']') {
+        // Not a header. The INI reader still leaves its current section pointing at this text,
+        // which runs over the line end, so no section name without a line break matches.
+        in_section = false;
+        continue;
+      }
+      in_section = SameAsciiText(TrimIniTail(text.substr(begin, p - begin)), section);
+      to_line_end();
+      continue;
+    }
+    const std::size_t begin = p;
+    while (p < n && text[p] != '=' && !IniNewLine(text[p])) ++p;
+    if (p >= n || text[p] != '=') continue;  // no value: skipped
+    if (p == begin) {                        // an empty key: skipped
+      to_line_end();
+      continue;
+    }
+    const std::string_view name = TrimIniTail(text.substr(begin, p - begin));
+    ++p;
+    while (p < n && (text[p] == ' ' || text[p] == '\t')) ++p;
+    const std::size_t value_begin = p;
+    to_line_end();
+    if (in_section && SameAsciiText(name, key)) {
+      found = TrimIniTail(text.substr(value_begin, p - value_begin));
+    }
+  }
+  if (!found) return std::nullopt;
+  return std::string(*found);
+}
+
+std::string ReadIniValue(const std::string& path, std::string_view section, std::string_view key) {
+  std::string text;
+  if (!platform::ReadWholeFile(path, text)) return {};
+  return FindIniValue(text, section, key).value_or(std::string());
+}
+
+namespace {
+
 inline constexpr char kZeroPointNotFound[] = "原点数据未找到！";
 inline constexpr char kShiftNotFound[] = "原点 偏移数据 未找到！";
 inline constexpr char kBadCode[] = "Pr_ID异常：";
@@ -128,11 +212,11 @@ void TForm1::LUDPComponent1Receive() {
   } else if (FCurrentSection == kSectionDayCut) {
     view_.SetText(Ctl::txtPr_ID, *rest);
     const std::string date =
-        vx::IniFile(DataFilePath(env_, kDayCutDateFile)).ReadString(FCurrentSection, *rest, "");
+        ReadIniValue(DataFilePath(env_, kDayCutDateFile), FCurrentSection, *rest);
     view_.SetText(Ctl::showMsgline, "");
     view_.SetText(Ctl::lblZeroPoint1, DayCutDateCaption(date));
-    const RateCaptions rate = RateCaptionsOf(
-        vx::IniFile(DataFilePath(env_, kDayCutRateFile)).ReadString(FCurrentSection, *rest, ""));
+    const RateCaptions rate =
+        RateCaptionsOf(ReadIniValue(DataFilePath(env_, kDayCutRateFile), FCurrentSection, *rest));
     view_.SetText(Ctl::lbldayCut_Rate, rate.rate);
     view_.SetText(Ctl::lblShowPrice_SW, rate.price_switch);
   }

@@ -47,4 +47,16 @@ struct RateCaptions {
 };
 RateCaptions RateCaptionsOf(std::string_view value);
 
+// The value of `key` in `section` of an INI file's text, exactly as vx::IniFile (SimpleIni) reads
+// it, found in one pass without building the whole file in memory: names compare without regard
+// to ASCII case, blanks around names and values are dropped, comment lines and lines without "="
+// are skipped, the last of several entries of one key counts, and a NUL ends the text. A "["
+// line without "]" puts the entries after it into no section that can be asked for. nullopt
+// when the section or key is missing. `section` holds no line break.
+std::optional<std::string> FindIniValue(std::string_view text, std::string_view section,
+                                        std::string_view key);
+
+// FindIniValue on the file at `path`; empty when the file, section or key is missing.
+std::string ReadIniValue(const std::string& path, std::string_view section, std::string_view key);
+
 }  // namespace centre

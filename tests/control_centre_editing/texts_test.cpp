@@ -1,8 +1,10 @@
 // The decisions behind the listener and the editing handlers: period names, accepted datagrams,
 // the captions of stored day-cut values, and the texts the handlers store.
 
+#include <SimpleIni.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -129,6 +131,66 @@ TEST(Storable, KeysAndValuesThatWouldChangeAFile) {
   EXPECT_TRUE(IsStorableValue(""));
   EXPECT_FALSE(IsStorableValue("1\r\n[DayCutSorvane]"));
   EXPECT_FALSE(IsStorableValue(std::string("1\0", 2)));
+}
+
+// The listener reads the day-cut files in one pass; what it finds must be what the INI writer's
+// own reader finds, for any bytes a hand-edited file may hold.
+TEST(FindIniValue, ReadsWhatTheIniReaderReads) {
+  const std::string day_cut =
+      "\xEF\xBB\xBF; note\r\n[ daycutsorvane ]  x\r\n  600000.SH =  0.1,ON \r\n"
+      "=orphan\nno value\n[Other]\nB.SH=1\n[DayCutSorvane]\nb.sh=2\n"
+      "600000.sh=0.2,OFF,1.1,0.9\n";
+  EXPECT_EQ(FindIniValue(day_cut, "DayCutSorvane", "600000.SH"), "0.2,OFF,1.1,0.9");
+  EXPECT_EQ(FindIniValue(day_cut, "DayCutSorvane", "B.SH"), "2");
+  EXPECT_EQ(FindIniValue(day_cut, "Other", "b.sh"), "1");
+  EXPECT_EQ(FindIniValue(day_cut, "DayCutSorvane", "no value"), std::nullopt);
+  EXPECT_EQ(FindIniValue(std::string("[S]\na=1\0\nb=2", 13), "S", "b"), std::nullopt);
+
+  const std::vector<std::string> tokens = {"[",
+                                           "]",
+                                           "=",
+                                           " ",
+                                           "\t",
+                                           "\r",
+                                           "\n",
+                                           "\r\n",
+                                           ";",
+                                           "#",
+                                           "a",
+                                           "A",
+                                           "b",
+                                           "a b",
+                                           "S",
+                                           "s",
+                                           std::string(1, '\0'),
+                                           "\xEF\xBB\xBF",
+                                           "<<<",
+                                           "\"",
+                                           "x=y",
+                                           "[S]",
+                                           "\n[s]\n",
+                                           "a=1",
+                                           "=2"};
+  const std::vector<std::string> names = {"", "a", "A", "b", "a b", "S", " a", "x"};
+  std::mt19937 rng(20250314);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const int count = static_cast<int>(rng() % 40);
+    for (int i = 0; i < count; ++i) text += tokens[rng() % tokens.size()];
+    CSimpleIniA ini(false, false, false);
+    ini.LoadData(text.data(), text.size());
+    for (const auto& section : names) {
+      for (const auto& key : names) {
+        const char* want = ini.GetValue(section.c_str(), key.c_str(), nullptr);
+        const std::optional<std::string> got = FindIniValue(text, section, key);
+        ASSERT_EQ(got.has_value(), want != nullptr)
+            << testing::PrintToString(text) << " [" << section << "] " << key;
+        if (want) {
+          ASSERT_EQ(*got, want) << testing::PrintToString(text);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
