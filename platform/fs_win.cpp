@@ -98,9 +98,17 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
     if (!CloseHandle(f.h) && err == 0) err = GetLastError();
     f.h = INVALID_HANDLE_VALUE;
   }
-  if (err == 0 &&
-      !MoveFileExW(wtemp.c_str(), Widen(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    err = GetLastError();
+  if (err == 0) {
+    // A reader that holds the old file open at this moment makes the replace fail with a sharing
+    // error; readers keep files open only for one read, so a short retry gets through.
+    const std::wstring wpath = Widen(path);
+    for (int attempt = 0;; ++attempt) {
+      if (MoveFileExW(wtemp.c_str(), wpath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) break;
+      err = GetLastError();
+      if ((err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION) || attempt >= 100) break;
+      err = 0;
+      Sleep(2);
+    }
   }
   if (err != 0) {
     DeleteFileW(wtemp.c_str());

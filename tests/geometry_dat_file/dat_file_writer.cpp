@@ -3,8 +3,9 @@
 // Opens a store on <path> and writes the values 1 to <count> in turn to the key "gen" of section
 // "S", each write saving the whole file. Exits 0 when every value was saved.
 //
-// On Windows a file cannot be replaced while another process has it open, so a save that meets
-// the reader's open file fails (and raises); the writer then tries the same save again.
+// On Windows a file cannot be replaced while another process has it open; the replace itself
+// retries for a moment, and should a save still fail, the writer tries the same save again and
+// reports how often it had to.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
