@@ -1,0 +1,396 @@
+// A stand-in for the charting host: loads the real VORLIX.dll by name from a given folder and
+// calls its exports with real records.
+//
+//   vorlix_host <dll folder> selftest
+//       the end-to-end check: registry values, calls by name and by ordinal, results, the log
+//       file beside the DLL, the data folder and the datagrams received on 127.0.0.1.
+//       Exit code 0 when every check passed.
+//   vorlix_host <dll folder> call <export | #ordinal> <code> <data type>
+//               [--bars N] [--p1 V] [--p2 V] [--p1start N]
+//       one call; prints "return=<n>" and "results=<r0>,<r1>,..." (default 3 bars, Param1Start
+//       -1, series filled with 0 unless --p1/--p2 set element 0).
+//   vorlix_host <dll folder> reg-set <name> <value> | reg-set-now <name> | reg-get <name> |
+//               reg-del <name>
+//       values under the DLL's registry key (HKCU\SOFTWARE\Zentavo\Version\<its version>);
+//       reg-set-now writes the current local wall-clock time in seconds (a fresh heartbeat).
+//   vorlix_host <dll folder> listen <port> <milliseconds>
+//       prints each datagram received on 127.0.0.1:<port> within the time, escaped, one a line.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/time_text.h"
+#include "formula_library/request.h"
+#include "platform/fs.h"
+#include "platform/registry.h"
+#include "platform/udp.h"
+#include "platform/win_text.h"
+
+namespace {
+
+using vorlix::TFormulaRequest;
+using Export = int(__stdcall*)(TFormulaRequest*);
+
+const char* const kNames[] = {"getZeroP_shift", "getZeroP",     "setZeroP_shift",
+                              "setZeroP",       "TWLIST_15_Check", "TWLIST_15new"};
+const int kOrdinals[] = {1, 2, 3, 4, 15, 16};
+
+struct Library {
+  HMODULE module = nullptr;
+  std::string folder;  // with trailing backslash
+  std::string path;
+  std::string version;
+  std::string key;
+};
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20) {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02x", c);
+      out += b;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string FileVersionOf(const std::string& path) {
+  const std::wstring w = platform::Widen(path);
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(w.c_str(), &ignored);
+  if (size == 0) return {};
+  std::vector<unsigned char> block(size);
+  if (!GetFileVersionInfoW(w.c_str(), 0, size, block.data())) return {};
+  wchar_t* text = nullptr;
+  UINT len = 0;
+  if (!VerQueryValueW(block.data(), L"\\StringFileInfo\\040904b0\\FileVersion",
+                      reinterpret_cast<void**>(&text), &len)) {
+    return {};
+  }
+  std::wstring v(text, len);
+  while (!v.empty() && v.back() == L'\0') v.pop_back();
+  return platform::Narrow(v);
+}
+
+bool Load(const std::string& folder_arg, Library& lib) {
+  lib.folder = folder_arg;
+  if (!lib.folder.empty() && lib.folder.back() != '\\' && lib.folder.back() != '/') {
+    lib.folder += '\\';
+  }
+  // By name, from the given folder only.
+  SetDllDirectoryW(platform::Widen(lib.folder).c_str());
+  lib.module = LoadLibraryW(L"VORLIX.dll");
+  if (!lib.module) {
+    std::fprintf(stderr, "cannot load VORLIX.dll from %s (error %lu)\n", lib.folder.c_str(),
+                 GetLastError());
+    return false;
+  }
+  wchar_t buf[MAX_PATH * 4];
+  const DWORD n = GetModuleFileNameW(lib.module, buf, MAX_PATH * 4);
+  lib.path = platform::Narrow(std::wstring(buf, n));
+  lib.version = FileVersionOf(lib.path);
+  lib.key = "\\SOFTWARE\\Zentavo\\Version\\" + lib.version;
+  return true;
+}
+
+Export ByName(const Library& lib, const char* name) {
+  return reinterpret_cast<Export>(reinterpret_cast<void*>(GetProcAddress(lib.module, name)));
+}
+
+Export ByOrdinal(const Library& lib, int ordinal) {
+  return reinterpret_cast<Export>(reinterpret_cast<void*>(
+      GetProcAddress(lib.module, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(ordinal)))));
+}
+
+std::int64_t NowSeconds() {
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  return vx::WallClockSeconds(
+      {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds});
+}
+
+// One calculation record with its series, as the host lays it out.
+struct Record {
+  explicit Record(int n, const char* code = "600000.SH", int data_type = 8)
+      : code_text(code),
+        p1(static_cast<size_t>(n > 0 ? n : 0) + 2, 0.0f),
+        p2(p1.size(), 0.0f),
+        results(p1.size(), 777.0f),
+        bars(p1.size()) {
+    req.Code = code_text.c_str();
+    req.BarCount = n;
+    req.Bars = bars.data();
+    req.Param1Start = -1;
+    req.Param1 = p1.data();
+    req.Param2 = p2.data();
+    req.Results = results.data();
+    req.DataType = data_type;
+  }
+  std::vector<float> Out() const {
+    return std::vector<float>(results.begin(), results.begin() + (req.BarCount > 0 ? req.BarCount : 0));
+  }
+  std::string code_text;
+  std::vector<float> p1, p2, results;
+  std::vector<vorlix::TBar> bars;
+  TFormulaRequest req{};
+};
+
+std::string Join(const std::vector<float>& v) {
+  std::string s;
+  for (size_t i = 0; i < v.size(); ++i) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%s%g", i ? "," : "", static_cast<double>(v[i]));
+    s += b;
+  }
+  return s;
+}
+
+// --- self test ---------------------------------------------------------------------------------
+
+int g_failures = 0;
+
+void Check(bool ok, const std::string& what) {
+  std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+  if (!ok) ++g_failures;
+}
+
+void CheckEq(const std::string& got, const std::string& want, const std::string& what) {
+  Check(got == want, what + (got == want ? "" : ": got \"" + Escape(got) + "\", want \"" + Escape(want) + "\""));
+}
+
+std::string Datagram(platform::UdpReceiver& r, int ms = 3000) {
+  auto d = r.Receive(ms);
+  return d ? *d : std::string("<none>");
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+int SelfTest(Library& lib) {
+  std::printf("library %s, version %s\n", lib.path.c_str(), lib.version.c_str());
+  CheckEq(lib.version, "3.8.1.30", "FileVersion of the DLL's version resource");
+  wchar_t cwd[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, cwd);
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  const std::string cwd_text = platform::Narrow(cwd);
+  const std::string exe_folder = platform::FolderOf(platform::Narrow(exe));
+  Check(_stricmp(platform::FolderOf(lib.path).c_str(), lib.folder.c_str()) == 0,
+        "DLL loaded from " + platform::FolderOf(lib.path));
+  Check(_stricmp(lib.folder.c_str(), exe_folder.c_str()) != 0 &&
+            _stricmp(lib.folder.c_str(), (cwd_text + "\\").c_str()) != 0,
+        "DLL folder is neither the host's folder nor the current folder");
+
+  Export fn[6];
+  for (int i = 0; i < 6; ++i) {
+    fn[i] = ByName(lib, kNames[i]);
+    Check(fn[i] != nullptr, std::string("GetProcAddress ") + kNames[i]);
+    Check(ByOrdinal(lib, kOrdinals[i]) == fn[i],
+          std::string(kNames[i]) + " at ordinal " + std::to_string(kOrdinals[i]));
+  }
+  for (const char* absent : {"_TWLIST_15new@4", "TWLIST_15new@4", "RA_Price"}) {
+    Check(ByName(lib, absent) == nullptr, std::string("no export ") + absent);
+  }
+  if (g_failures) return 1;
+  const Export getZeroP_shift = fn[0], getZeroP = fn[1], setZeroP_shift = fn[2], setZeroP = fn[3],
+               TWLIST_15_Check = fn[4], TWLIST_15new = fn[5];
+
+  platform::UdpReceiver status, ident;
+  Check(status.Bind("127.0.0.1", 0) && ident.Bind("127.0.0.1", 0), "listeners on 127.0.0.1");
+  auto reg = platform::NewSystemRegistry();
+  reg->WriteString(lib.key, "RunID", "1741940000");
+  reg->WriteString(lib.key, "UDP_Port", std::to_string(status.Port()));
+  reg->WriteString(lib.key, "Pr_ID_Port", std::to_string(ident.Port()));
+  reg->WriteString(lib.key, "ServiceStatus", std::to_string(NowSeconds()));
+  const std::string log_path = lib.folder + "error_log.txt";
+  const std::string db = lib.folder + "vorlixDB\\";
+  platform::RemoveFile(log_path);
+  const std::string id_datagram = "1741940000:VorlixDLL:Pr_ID=600000.SH_6\r\n";
+
+  {  // The marker scan with a running centre.
+    Record r(4);
+    const float in[] = {5, 0, 211, 211};
+    std::copy(in, in + 4, r.p1.begin());
+    Check(TWLIST_15new(&r.req) == 1, "TWLIST_15new returns 1");
+    CheckEq(Join(r.Out()), "0,0,99,99", "TWLIST_15new marks");
+    Check(r.results[4] == 777.0f, "nothing written past BarCount");
+    CheckEq(Datagram(ident), id_datagram, "identification datagram");
+    Check(!status.Receive(200), "no status text while the centre runs");
+    std::string log;
+    Check(platform::ReadWholeFile(log_path, log) && log.empty(),
+          "error_log.txt created empty beside the DLL");
+  }
+  {  // A stale heartbeat.
+    reg->WriteString(lib.key, "ServiceStatus", std::to_string(NowSeconds() - 1000));
+    Record r(3, "000001.SZ", 1);
+    Check(TWLIST_15_Check(&r.req) == 1, "TWLIST_15_Check returns 1");
+    CheckEq(Join(r.Out()), "-66,-66,-66", "TWLIST_15_Check fills -66");
+    CheckEq(Datagram(status), "Orvantis exe is not running!", "heartbeat status text");
+    CheckEq(Datagram(ident), "1741940000:VorlixDLL:Pr_ID=000001.SZ\r\n",
+            "identification datagram without suffix for data type 1");
+    reg->WriteString(lib.key, "ServiceStatus", std::to_string(NowSeconds()));
+  }
+  {  // Guard.
+    Record r(2);
+    r.req.BarCount = 61441;
+    Check(TWLIST_15new(&r.req) == 1, "guard refusal returns 1");
+    CheckEq(Datagram(status), "AV:NumData=61441", "guard status text");
+    CheckEq(Datagram(ident), id_datagram, "identification datagram after the guard");
+    std::string log;
+    platform::ReadWholeFile(log_path, log);
+    Check(EndsWith(log, ":AV-guard: NumData out of range: 61441\r\n"), "guard log line: " + Escape(log));
+    Check(r.results[0] == 777.0f, "guard leaves Results untouched");
+  }
+  Check(TWLIST_15new(nullptr) == -1 && getZeroP(nullptr) == -1, "null request returns -1");
+  {  // Zero point round trip through the real file.
+    Record w(3);
+    w.p1[0] = 50606;
+    w.p2[0] = 1500;
+    Check(setZeroP(&w.req) == 1, "setZeroP returns 1");
+    Check(platform::FileExists(db + "vorlix_15.dat"), "vorlixDB\\vorlix_15.dat written");
+    Record r(3);
+    Check(getZeroP(&r.req) == 1, "getZeroP returns 1");
+    CheckEq(Join(r.Out()), "0,50606,1500", "getZeroP reads the stored zero point");
+    Record o(3);
+    Check(ByOrdinal(lib, 2)(&o.req) == 1 && Join(o.Out()) == "0,50606,1500",
+          "getZeroP called by ordinal 2");
+  }
+  {  // Shift round trip.
+    Record w(3);
+    w.p1[0] = -2.5f;
+    Check(setZeroP_shift(&w.req) == 1, "setZeroP_shift returns 1");
+    Check(platform::FileExists(db + "vorlix_15_shift.dat"), "vorlixDB\\vorlix_15_shift.dat written");
+    Record r(3);
+    Check(getZeroP_shift(&r.req) == 1, "getZeroP_shift returns 1");
+    CheckEq(Join(r.Out()), "0,-2,0", "getZeroP_shift reads the stored shift");
+    Record t(3, "600000.SH", 2);
+    Check(getZeroP_shift(&t.req) == 0 && Join(t.Out()) == "0,0,0",
+          "tick charts use the bare code as key (nothing stored there)");
+  }
+  {  // Failure paths stay inside the DLL.
+    reg->WriteString(lib.key, "Pr_ID_Port", "x");
+    Record r(3);
+    Check(TWLIST_15new(&r.req) == -1, "port text x: TWLIST_15new returns -1");
+    std::string log;
+    platform::ReadWholeFile(log_path, log);
+    Check(EndsWith(log, ":TOP Exception: EConvertError - \"x\" is an invalid integer\r\n"),
+          "conversion error logged: " + Escape(log.substr(log.size() > 120 ? log.size() - 120 : 0)));
+    reg->WriteString(lib.key, "Pr_ID_Port", std::to_string(ident.Port()));
+    Check(!ident.Receive(200), "nothing sent after the conversion error");
+
+    HKEY k;
+    const DWORD dword = 5;
+    RegCreateKeyExW(HKEY_CURRENT_USER, platform::Widen(lib.key.substr(1)).c_str(), 0, nullptr, 0,
+                    KEY_WRITE, nullptr, &k, nullptr);
+    RegSetValueExW(k, L"ServiceStatus", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dword), 4);
+    RegCloseKey(k);
+    Check(TWLIST_15_Check(&r.req) == -1, "a value that is not text: TWLIST_15_Check returns -1");
+    platform::ReadWholeFile(log_path, log);
+    Check(log.find(":TOP Exception: ERegistryException - ") != std::string::npos,
+          "registry error logged");
+  }
+  for (const char* v : {"RunID", "UDP_Port", "Pr_ID_Port", "ServiceStatus"}) reg->DeleteValue(lib.key, v);
+  std::printf("%d failure(s)\n", g_failures);
+  return g_failures ? 1 : 0;
+}
+
+// --- command line ------------------------------------------------------------------------------
+
+int Call(Library& lib, int argc, char** argv) {
+  if (argc < 6) return 2;
+  const std::string name = argv[3];
+  Export fn = name[0] == '#' ? ByOrdinal(lib, std::atoi(name.c_str() + 1)) : ByName(lib, name.c_str());
+  if (!fn) {
+    std::fprintf(stderr, "no export %s\n", name.c_str());
+    return 2;
+  }
+  int bars = 3;
+  float p1 = 0, p2 = 0;
+  int p1start = -1;
+  for (int i = 6; i + 1 < argc; i += 2) {
+    const std::string opt = argv[i];
+    if (opt == "--bars") bars = std::atoi(argv[i + 1]);
+    else if (opt == "--p1") p1 = static_cast<float>(std::atof(argv[i + 1]));
+    else if (opt == "--p2") p2 = static_cast<float>(std::atof(argv[i + 1]));
+    else if (opt == "--p1start") p1start = std::atoi(argv[i + 1]);
+  }
+  Record r(bars, argv[4], std::atoi(argv[5]));
+  r.req.Param1Start = p1start;
+  r.results.assign(r.results.size(), 0.0f);
+  if (!r.p1.empty()) r.p1[0] = p1;
+  if (!r.p2.empty()) r.p2[0] = p2;
+  const int ret = fn(&r.req);
+  std::printf("return=%d\nresults=%s\n", ret, Join(r.Out()).c_str());
+  return 0;
+}
+
+int Registry(Library& lib, int argc, char** argv) {
+  const std::string cmd = argv[2];
+  if (argc < 4) return 2;
+  auto reg = platform::NewSystemRegistry();
+  if (cmd == "reg-set" && argc >= 5) {
+    reg->WriteString(lib.key, argv[3], argv[4]);
+  } else if (cmd == "reg-set-now") {
+    reg->WriteString(lib.key, argv[3], std::to_string(NowSeconds()));
+  } else if (cmd == "reg-get") {
+    const auto v = reg->ReadString(lib.key, argv[3]);
+    std::printf("%s\n", v ? v->c_str() : "<missing>");
+  } else if (cmd == "reg-del") {
+    reg->DeleteValue(lib.key, argv[3]);
+  } else {
+    return 2;
+  }
+  return 0;
+}
+
+int Listen(int argc, char** argv) {
+  if (argc < 5) return 2;
+  platform::UdpReceiver r;
+  if (!r.Bind("127.0.0.1", static_cast<std::uint16_t>(std::atoi(argv[3])))) return 1;
+  const DWORD end = GetTickCount() + static_cast<DWORD>(std::atoi(argv[4]));
+  for (;;) {
+    const long left = static_cast<long>(end - GetTickCount());
+    if (left <= 0) break;
+    if (auto d = r.Receive(static_cast<int>(left))) std::printf("%s\n", Escape(*d).c_str());
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: vorlix_host <dll folder> selftest|call|reg-set|reg-set-now|reg-get|reg-del|listen ...\n");
+    return 2;
+  }
+  const std::string cmd = argv[2];
+  if (cmd == "listen") return Listen(argc, argv);
+  Library lib;
+  if (!Load(argv[1], lib)) return 1;
+  try {
+    if (cmd == "selftest") return SelfTest(lib);
+    if (cmd == "call") return Call(lib, argc, argv);
+    if (cmd.rfind("reg-", 0) == 0) return Registry(lib, argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "error: %s\n", e.what());
+    return 1;
+  }
+  std::fprintf(stderr, "unknown command %s\n", cmd.c_str());
+  return 2;
+}
