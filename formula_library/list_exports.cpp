@@ -28,7 +28,8 @@ int RunListExport(platform::Env& env, const TFormulaRequest* req, bool scan) {
   const std::string log = LogFilePath(env);
   platform::CreateFileIfMissing(log);
   try {
-    const auto values = ReadRegistryValues(env, {"UDP_Port", "Pr_ID_Port", "RunID", "ServiceStatus"});
+    const auto values =
+        ReadRegistryValues(env, {"UDP_Port", "Pr_ID_Port", "RunID", "ServiceStatus"});
     const std::string udp_port = values[0].empty() ? "8180" : values[0];
     const std::string id_port = values[1].empty() ? "9000" : values[1];
     const std::string& run_id = values[2];
@@ -60,8 +61,9 @@ int RunListExport(platform::Env& env, const TFormulaRequest* req, bool scan) {
     identification.SendIfConnected(TInstrumentIdMessage(run_id, kTag, code, req->DataType));
     return 1;
   } catch (const std::exception& e) {
-    AppendLogLine(env, log,
-                  "TOP Exception: " + ExceptionClassName(e) + " - " + e.what() + std::string(kCrLf));
+    AppendLogLine(
+        env, log,
+        "TOP Exception: " + ExceptionClassName(e) + " - " + e.what() + std::string(kCrLf));
     return -1;
   }
 }
@@ -94,7 +96,8 @@ bool HeartbeatPasses(platform::Env& env, std::string_view service_status) {
 
 bool IsMarkedValue(std::int32_t v) {
   if (v < 170 || v > 10000000) return false;
-  const double k = RoundHalfEvenNonNegative((std::sqrt(static_cast<double>(v - 1)) - 1.0) * 0.5 + 1.5);
+  const double k =
+      RoundHalfEvenNonNegative((std::sqrt(static_cast<double>(v - 1)) - 1.0) * 0.5 + 1.5);
   const std::int32_t s = 2 * static_cast<std::int32_t>(k) - 1;
   const std::int32_t S = s * s;
   const std::int32_t h = (s - 1) / 2;

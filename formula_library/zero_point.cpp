@@ -42,7 +42,9 @@ void Put(const TFormulaRequest& req, std::int32_t i, float value) {
 
 // A key of the data files may not hold a line break, a NUL or "=": such a text would change the
 // file's entries instead of naming one.
-bool UsableKey(std::string_view key) { return key.find_first_of("\r\n=") == std::string_view::npos; }
+bool UsableKey(std::string_view key) {
+  return key.find_first_of("\r\n=") == std::string_view::npos;
+}
 
 // The date number with at least six digits (leading zeros added), "-" in front when negative.
 std::string DateDigits(std::int64_t d) {
@@ -58,7 +60,8 @@ std::string DateDigits(std::int64_t d) {
 
 // Logs a setter's failure to the existing log file, in the getters' form.
 void LogSetterFailure(platform::Env& env, std::string_view name, std::string_view text) {
-  AppendLogLine(env, LogFilePath(env), std::string(name) + " " + std::string(text) + std::string(kCrLf));
+  AppendLogLine(env, LogFilePath(env),
+                std::string(name) + " " + std::string(text) + std::string(kCrLf));
 }
 
 }  // namespace
@@ -94,9 +97,9 @@ int GetZeroP(platform::Env& env, const TFormulaRequest* req) {
     Put(*req, 2, static_cast<float>(time));
     return 1;
   } catch (const std::exception& e) {
-    AppendLogLine(env, log,
-                  "getZeroP TOP Exception: " + ExceptionClassName(e) + " - " + e.what() +
-                      std::string(kCrLf));
+    AppendLogLine(
+        env, log,
+        "getZeroP TOP Exception: " + ExceptionClassName(e) + " - " + e.what() + std::string(kCrLf));
     return -1;
   }
 }
@@ -108,7 +111,8 @@ int GetZeroPShift(platform::Env& env, const TFormulaRequest* req) {
   try {
     CallSocket status(env, GetterStatusPort(env));
     const std::string key = vx::ShiftKey(CodeOf(*req), vx::ShiftSuffixTable(req->DataType));
-    const std::string v = TDatFile(DataFilePath(env, kShiftFile)).ReadString(kShiftSection, key, "");
+    const std::string v =
+        TDatFile(DataFilePath(env, kShiftFile)).ReadString(kShiftSection, key, "");
     int result = 0;
     if (GuardFails(*req)) {
       AppendLogLine(env, log,
@@ -151,8 +155,7 @@ int SetZeroP(platform::Env& env, const TFormulaRequest* req) {
     TDatFile(DataFilePath(env, kZeroPointFile)).WriteString(kZeroPointSection, code, value);
     return 1;
   } catch (const std::exception& e) {
-    LogSetterFailure(env, "setZeroP TOP Exception:",
-                     ExceptionClassName(e) + " - " + e.what());
+    LogSetterFailure(env, "setZeroP TOP Exception:", ExceptionClassName(e) + " - " + e.what());
     return -1;
   }
 }
@@ -171,8 +174,8 @@ int SetZeroPShift(platform::Env& env, const TFormulaRequest* req) {
     TDatFile(DataFilePath(env, kShiftFile)).WriteString(kShiftSection, key, std::to_string(*shift));
     return 1;
   } catch (const std::exception& e) {
-    LogSetterFailure(env, "setZeroP_shift TOP Exception:",
-                     ExceptionClassName(e) + " - " + e.what());
+    LogSetterFailure(env,
+                     "setZeroP_shift TOP Exception:", ExceptionClassName(e) + " - " + e.what());
     return -1;
   }
 }

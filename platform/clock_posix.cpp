@@ -15,8 +15,13 @@ class PosixClock : public Clock {
     const time_t secs = tv.tv_sec;
     tm local{};
     localtime_r(&secs, &local);
-    return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                     local.tm_min,         local.tm_sec,    static_cast<int>(tv.tv_usec / 1000)};
+    return LocalTime{local.tm_year + 1900,
+                     local.tm_mon + 1,
+                     local.tm_mday,
+                     local.tm_hour,
+                     local.tm_min,
+                     local.tm_sec,
+                     static_cast<int>(tv.tv_usec / 1000)};
   }
 };
 

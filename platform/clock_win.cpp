@@ -10,7 +10,7 @@ class WinClock : public Clock {
   LocalTime Now() override {
     SYSTEMTIME st{};
     GetLocalTime(&st);
-    return LocalTime{st.wYear, st.wMonth,  st.wDay,         st.wHour,
+    return LocalTime{st.wYear,   st.wMonth,  st.wDay,         st.wHour,
                      st.wMinute, st.wSecond, st.wMilliseconds};
   }
 };

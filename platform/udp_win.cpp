@@ -42,8 +42,8 @@ class WinUdpSocket : public DatagramSocket {
     s_ = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (s_ == INVALID_SOCKET) return false;
     BOOL yes = TRUE;
-    if (setsockopt(s_, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&yes),
-                   sizeof yes) != 0) {
+    if (setsockopt(s_, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&yes), sizeof yes) !=
+        0) {
       Disconnect();
       return false;
     }

@@ -13,10 +13,15 @@
 //               reg-del <name>
 //       values under the DLL's registry key (HKCU\SOFTWARE\Zentavo\Version\<its version>);
 //       reg-set-now writes the current local wall-clock time in seconds (a fresh heartbeat).
+//   vorlix_host <dll folder> bench [iterations]
+//       times TWLIST_15new through the DLL: a call with 61440 bars, the fixed part (0 bars), the
+//       fixed part's system calls made bare, and the scan as the difference.
 //   vorlix_host <dll folder> listen <port> <milliseconds>
 //       prints each datagram received on 127.0.0.1:<port> within the time, escaped, one a line.
 #include <windows.h>
+#include <winsock2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +41,7 @@ namespace {
 using vorlix::TFormulaRequest;
 using Export = int(__stdcall*)(TFormulaRequest*);
 
-const char* const kNames[] = {"getZeroP_shift", "getZeroP",     "setZeroP_shift",
+const char* const kNames[] = {"getZeroP_shift", "getZeroP",        "setZeroP_shift",
                               "setZeroP",       "TWLIST_15_Check", "TWLIST_15new"};
 const int kOrdinals[] = {1, 2, 3, 4, 15, 16};
 
@@ -141,7 +146,8 @@ struct Record {
     req.DataType = data_type;
   }
   std::vector<float> Out() const {
-    return std::vector<float>(results.begin(), results.begin() + (req.BarCount > 0 ? req.BarCount : 0));
+    return std::vector<float>(results.begin(),
+                              results.begin() + (req.BarCount > 0 ? req.BarCount : 0));
   }
   std::string code_text;
   std::vector<float> p1, p2, results;
@@ -169,7 +175,8 @@ void Check(bool ok, const std::string& what) {
 }
 
 void CheckEq(const std::string& got, const std::string& want, const std::string& what) {
-  Check(got == want, what + (got == want ? "" : ": got \"" + Escape(got) + "\", want \"" + Escape(want) + "\""));
+  Check(got == want,
+        what + (got == want ? "" : ": got \"" + Escape(got) + "\", want \"" + Escape(want) + "\""));
 }
 
 std::string Datagram(platform::UdpReceiver& r, int ms = 3000) {
@@ -253,7 +260,8 @@ int SelfTest(Library& lib) {
     CheckEq(Datagram(ident), id_datagram, "identification datagram after the guard");
     std::string log;
     platform::ReadWholeFile(log_path, log);
-    Check(EndsWith(log, ":AV-guard: NumData out of range: 61441\r\n"), "guard log line: " + Escape(log));
+    Check(EndsWith(log, ":AV-guard: NumData out of range: 61441\r\n"),
+          "guard log line: " + Escape(log));
     Check(r.results[0] == 777.0f, "guard leaves Results untouched");
   }
   Check(TWLIST_15new(nullptr) == -1 && getZeroP(nullptr) == -1, "null request returns -1");
@@ -274,7 +282,8 @@ int SelfTest(Library& lib) {
     Record w(3);
     w.p1[0] = -2.5f;
     Check(setZeroP_shift(&w.req) == 1, "setZeroP_shift returns 1");
-    Check(platform::FileExists(db + "vorlix_15_shift.dat"), "vorlixDB\\vorlix_15_shift.dat written");
+    Check(platform::FileExists(db + "vorlix_15_shift.dat"),
+          "vorlixDB\\vorlix_15_shift.dat written");
     Record r(3);
     Check(getZeroP_shift(&r.req) == 1, "getZeroP_shift returns 1");
     CheckEq(Join(r.Out()), "0,-2,0", "getZeroP_shift reads the stored shift");
@@ -288,8 +297,9 @@ int SelfTest(Library& lib) {
     Check(TWLIST_15new(&r.req) == -1, "port text x: TWLIST_15new returns -1");
     std::string log;
     platform::ReadWholeFile(log_path, log);
-    Check(EndsWith(log, ":TOP Exception: EConvertError - \"x\" is an invalid integer\r\n"),
-          "conversion error logged: " + Escape(log.substr(log.size() > 120 ? log.size() - 120 : 0)));
+    Check(
+        EndsWith(log, ":TOP Exception: EConvertError - \"x\" is an invalid integer\r\n"),
+        "conversion error logged: " + Escape(log.substr(log.size() > 120 ? log.size() - 120 : 0)));
     reg->WriteString(lib.key, "Pr_ID_Port", std::to_string(ident.Port()));
     Check(!ident.Receive(200), "nothing sent after the conversion error");
 
@@ -304,7 +314,8 @@ int SelfTest(Library& lib) {
     Check(log.find(":TOP Exception: ERegistryException - ") != std::string::npos,
           "registry error logged");
   }
-  for (const char* v : {"RunID", "UDP_Port", "Pr_ID_Port", "ServiceStatus"}) reg->DeleteValue(lib.key, v);
+  for (const char* v : {"RunID", "UDP_Port", "Pr_ID_Port", "ServiceStatus"})
+    reg->DeleteValue(lib.key, v);
   std::printf("%d failure(s)\n", g_failures);
   return g_failures ? 1 : 0;
 }
@@ -314,7 +325,8 @@ int SelfTest(Library& lib) {
 int Call(Library& lib, int argc, char** argv) {
   if (argc < 6) return 2;
   const std::string name = argv[3];
-  Export fn = name[0] == '#' ? ByOrdinal(lib, std::atoi(name.c_str() + 1)) : ByName(lib, name.c_str());
+  Export fn =
+      name[0] == '#' ? ByOrdinal(lib, std::atoi(name.c_str() + 1)) : ByName(lib, name.c_str());
   if (!fn) {
     std::fprintf(stderr, "no export %s\n", name.c_str());
     return 2;
@@ -324,10 +336,14 @@ int Call(Library& lib, int argc, char** argv) {
   int p1start = -1;
   for (int i = 6; i + 1 < argc; i += 2) {
     const std::string opt = argv[i];
-    if (opt == "--bars") bars = std::atoi(argv[i + 1]);
-    else if (opt == "--p1") p1 = static_cast<float>(std::atof(argv[i + 1]));
-    else if (opt == "--p2") p2 = static_cast<float>(std::atof(argv[i + 1]));
-    else if (opt == "--p1start") p1start = std::atoi(argv[i + 1]);
+    if (opt == "--bars")
+      bars = std::atoi(argv[i + 1]);
+    else if (opt == "--p1")
+      p1 = static_cast<float>(std::atof(argv[i + 1]));
+    else if (opt == "--p2")
+      p2 = static_cast<float>(std::atof(argv[i + 1]));
+    else if (opt == "--p1start")
+      p1start = std::atoi(argv[i + 1]);
   }
   Record r(bars, argv[4], std::atoi(argv[5]));
   r.req.Param1Start = p1start;
@@ -358,6 +374,87 @@ int Registry(Library& lib, int argc, char** argv) {
   return 0;
 }
 
+double Seconds() {
+  LARGE_INTEGER f, c;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&c);
+  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+int Bench(Library& lib, int argc, char** argv) {
+  const int iterations = argc > 3 ? std::atoi(argv[3]) : 200;
+  const Export fn = ByName(lib, "TWLIST_15new");
+  platform::UdpReceiver status, ident;
+  status.Bind("127.0.0.1", 0);
+  ident.Bind("127.0.0.1", 0);
+  auto reg = platform::NewSystemRegistry();
+  reg->WriteString(lib.key, "RunID", "1741940000");
+  reg->WriteString(lib.key, "UDP_Port", std::to_string(status.Port()));
+  reg->WriteString(lib.key, "Pr_ID_Port", std::to_string(ident.Port()));
+  reg->WriteString(lib.key, "ServiceStatus", std::to_string(NowSeconds()));
+  const auto drain = [&] {
+    while (ident.Receive(0)) {
+    }
+  };
+  Record full(61440);
+  std::uint32_t x = 42;
+  for (int i = 0; i < 61440; ++i) {
+    x = x * 1664525u + 1013904223u;
+    full.p1[static_cast<size_t>(i)] = static_cast<float>(170 + x % 9999831u);
+  }
+  Record none(0);
+  const auto time = [&](const std::function<void()>& body) {
+    body();
+    drain();
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+      const double t0 = Seconds();
+      for (int i = 0; i < iterations; ++i) body();
+      best = std::min(best, (Seconds() - t0) / iterations);
+      drain();
+    }
+    return best;
+  };
+  const double t_full = time([&] { fn(&full.req); });
+  const double t_fixed = time([&] { fn(&none.req); });
+  const std::string log = lib.folder + "error_log.txt";
+  const std::wstring wlog = platform::Widen(log);
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(ident.Port());
+  peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const std::string payload = "1741940000:VorlixDLL:Pr_ID=600000.SH_6\r\n";
+  const double t_bare = time([&] {
+    for (const char* name : {"UDP_Port", "Pr_ID_Port", "RunID", "ServiceStatus"}) {
+      reg->ReadString(lib.key, name);
+    }
+    HANDLE f = CreateFileW(wlog.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    CloseHandle(f);
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    SOCKET a = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    SOCKET b = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    BOOL yes = TRUE;
+    setsockopt(a, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&yes), sizeof yes);
+    setsockopt(b, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&yes), sizeof yes);
+    sendto(b, payload.data(), static_cast<int>(payload.size()), 0,
+           reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+    closesocket(a);
+    closesocket(b);
+    WSACleanup();
+  });
+  const double scan = t_full - t_fixed;
+  std::printf("call with 61440 bars: %.1f us\n", t_full * 1e6);
+  std::printf("fixed part (0 bars):  %.1f us\n", t_fixed * 1e6);
+  std::printf("bare system calls:    %.1f us (fixed part / bare = %.2f)\n", t_bare * 1e6,
+              t_fixed / t_bare);
+  std::printf("scan:                 %.1f us = %.1f M bars/s\n", scan * 1e6, 61440.0 / scan / 1e6);
+  for (const char* v : {"RunID", "UDP_Port", "Pr_ID_Port", "ServiceStatus"})
+    reg->DeleteValue(lib.key, v);
+  return 0;
+}
+
 int Listen(int argc, char** argv) {
   if (argc < 5) return 2;
   platform::UdpReceiver r;
@@ -376,7 +473,9 @@ int Listen(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: vorlix_host <dll folder> selftest|call|reg-set|reg-set-now|reg-get|reg-del|listen ...\n");
+    std::fprintf(stderr,
+                 "usage: vorlix_host <dll folder> "
+                 "selftest|call|reg-set|reg-set-now|reg-get|reg-del|listen ...\n");
     return 2;
   }
   const std::string cmd = argv[2];
@@ -386,6 +485,7 @@ int main(int argc, char** argv) {
   try {
     if (cmd == "selftest") return SelfTest(lib);
     if (cmd == "call") return Call(lib, argc, argv);
+    if (cmd == "bench") return Bench(lib, argc, argv);
     if (cmd.rfind("reg-", 0) == 0) return Registry(lib, argc, argv);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error: %s\n", e.what());

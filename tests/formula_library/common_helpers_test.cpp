@@ -13,9 +13,10 @@ TEST(Numbers, RoundHalfEvenAndTrunc) {
   struct Case {
     double x, round, trunc;
   };
-  const Case cases[] = {{2.5, 2, 2},   {3.5, 4, 3},    {-2.5, -2, -2}, {-3.5, -4, -3},
-                        {2.9, 3, 2},   {-2.9, -3, -2}, {0.5, 0, 0},    {1.5, 2, 1},
-                        {929.5, 930, 929}, {250314.5, 250314, 250314}, {-0.4, -0.0, -0.0}};
+  const Case cases[] = {
+      {2.5, 2, 2},       {3.5, 4, 3}, {-2.5, -2, -2}, {-3.5, -4, -3},    {2.9, 3, 2},
+      {-2.9, -3, -2},    {0.5, 0, 0}, {1.5, 2, 1},    {929.5, 930, 929}, {250314.5, 250314, 250314},
+      {-0.4, -0.0, -0.0}};
   for (const auto& c : cases) {
     EXPECT_EQ(vx::RoundHalfEven(c.x), c.round) << c.x;
     EXPECT_EQ(vx::Trunc(c.x), c.trunc) << c.x;
@@ -76,9 +77,8 @@ TEST(ShiftKey, LibrarySuffixPerDataType) {
   const struct {
     int type;
     const char* suffix;
-  } cases[] = {{2, ""},   {3, "_1"}, {4, "_2"}, {5, "_3"}, {6, "_4"},  {7, "_5"},
-               {8, "_6"}, {9, "_7"}, {10, "_8"}, {11, "_9"}, {12, ""}, {1, ""},
-               {0, ""},   {-1, ""}};
+  } cases[] = {{2, ""},   {3, "_1"},  {4, "_2"},  {5, "_3"}, {6, "_4"}, {7, "_5"}, {8, "_6"},
+               {9, "_7"}, {10, "_8"}, {11, "_9"}, {12, ""},  {1, ""},   {0, ""},   {-1, ""}};
   for (const auto& c : cases) EXPECT_EQ(vx::ShiftSuffixTable(c.type), c.suffix) << c.type;
 }
 

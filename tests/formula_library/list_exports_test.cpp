@@ -47,9 +47,10 @@ TEST(MarkerScan, MarkedValues) {
   const struct {
     std::int32_t v;
     bool marked;
-  } cases[] = {{170, false}, {211, true},  {221, true}, {225, true}, {226, false},
-               {289, true},  {169, false}, {10000001, false}, {9991921, true} /* 3161 squared */, {10000000, false},
-               {218, true} /* S - v = 7, one side step */};
+  } cases[] = {{170, false},      {211, true},       {221, true},
+               {225, true},       {226, false},      {289, true},
+               {169, false},      {10000001, false}, {9991921, true} /* 3161 squared */,
+               {10000000, false}, {218, true} /* S - v = 7, one side step */};
   for (const auto& c : cases) EXPECT_EQ(vorlix::IsMarkedValue(c.v), c.marked) << c.v;
 }
 
@@ -112,11 +113,16 @@ TEST_F(ListExports, HeartbeatWindow) {
   const struct {
     std::string text;
     bool passes;
-  } cases[] = {{std::to_string(Now() - 360), true},  {std::to_string(Now() - 361), false},
-               {std::to_string(Now() + 360), true},  {std::to_string(Now() + 361), false},
-               {std::to_string(Now()), true},        {"abc", false},
-               {"", false},                          {"-9223372036854775808", false},
-               {"9223372036854775807", false},       {std::to_string(Now()) + "x", false}};
+  } cases[] = {{std::to_string(Now() - 360), true},
+               {std::to_string(Now() - 361), false},
+               {std::to_string(Now() + 360), true},
+               {std::to_string(Now() + 361), false},
+               {std::to_string(Now()), true},
+               {"abc", false},
+               {"", false},
+               {"-9223372036854775808", false},
+               {"9223372036854775807", false},
+               {std::to_string(Now()) + "x", false}};
   for (const auto& c : cases) EXPECT_EQ(vorlix::HeartbeatPasses(env, c.text), c.passes) << c.text;
 }
 
@@ -254,7 +260,8 @@ TEST_F(ListExports, PortTextThatIsNoIntegerEndsTheCall) {
 TEST_F(ListExports, RegistryValueThatIsNotTextEndsTheCall) {
   env.registry_.SetNonText(kKey, "ServiceStatus");
   EXPECT_EQ(vorlix::TwList15Check(env, rb.get()), -1);
-  EXPECT_EQ(Log().rfind("2025-03-14 09:30:15:TOP Exception: ERegistryException - ", 0), 0u) << Log();
+  EXPECT_EQ(Log().rfind("2025-03-14 09:30:15:TOP Exception: ERegistryException - ", 0), 0u)
+      << Log();
   EXPECT_EQ(Log().substr(Log().size() - 2), "\r\n");
   EXPECT_TRUE(ident.Silent());
 }

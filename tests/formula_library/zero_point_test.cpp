@@ -91,8 +91,10 @@ TEST_F(ZeroPoint, GettersGuardTheSeries) {
     vx_test::FakeEnv fresh;
     fresh.registry_.Set(kKey, "UDP_Port", status.PortText());
     platform::CreateDirectories(fresh.Folder() + "vorlixDB");
-    TDatFile(vorlix::DataFilePath(fresh, "vorlix_15.dat")).WriteString("BaseAngleTime", "600000.SH", "250314.0930");
-    TDatFile(vorlix::DataFilePath(fresh, "vorlix_15_shift.dat")).WriteString("zeroPointShift", "600000_6.SH", "-2");
+    TDatFile(vorlix::DataFilePath(fresh, "vorlix_15.dat"))
+        .WriteString("BaseAngleTime", "600000.SH", "250314.0930");
+    TDatFile(vorlix::DataFilePath(fresh, "vorlix_15_shift.dat"))
+        .WriteString("zeroPointShift", "600000_6.SH", "-2");
     vx_test::RequestBuilder r(c.n);
     const int got = vorlix::GetZeroP(fresh, r.get());
     const int got_shift = vorlix::GetZeroPShift(fresh, r.get());
@@ -132,7 +134,8 @@ TEST_F(ZeroPoint, ShortSeriesGetOnlyTheElementsTheyHave) {
   const struct {
     std::int32_t n;
     std::vector<float> zero, shift;
-  } cases[] = {{0, {}, {}}, {1, {0}, {0}}, {2, {0, 250314}, {0, 7}}, {3, {0, 250314, 930}, {0, 7, 0}}};
+  } cases[] = {
+      {0, {}, {}}, {1, {0}, {0}}, {2, {0, 250314}, {0, 7}}, {3, {0, 250314, 930}, {0, 7, 0}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.n);
     vx_test::RequestBuilder r(c.n);
@@ -146,8 +149,8 @@ TEST_F(ZeroPoint, ShortSeriesGetOnlyTheElementsTheyHave) {
 }
 
 TEST_F(ZeroPoint, NullRequest) {
-  for (auto fn : {&vorlix::GetZeroP, &vorlix::GetZeroPShift, &vorlix::SetZeroP,
-                  &vorlix::SetZeroPShift}) {
+  for (auto fn :
+       {&vorlix::GetZeroP, &vorlix::GetZeroPShift, &vorlix::SetZeroP, &vorlix::SetZeroPShift}) {
     EXPECT_EQ(fn(env, nullptr), -1);
   }
   EXPECT_FALSE(platform::FileExists(env.Folder() + "error_log.txt"));
@@ -188,9 +191,15 @@ TEST_F(ZeroPoint, SettersRefuseMissingArguments) {
       {"Param1Start 0", [](vx_test::RequestBuilder& r) { r.req().Param1Start = 0; }, true},
       {"Param1 null", [](vx_test::RequestBuilder& r) { r.req().Param1 = nullptr; }, true},
       {"Param2 null", [](vx_test::RequestBuilder& r) { r.req().Param2 = nullptr; }, false},
-      {"Param1 NaN", [](vx_test::RequestBuilder& r) { r.param1()[0] = std::numeric_limits<float>::quiet_NaN(); }, true},
-      {"Param1 inf", [](vx_test::RequestBuilder& r) { r.param1()[0] = std::numeric_limits<float>::infinity(); }, true},
-      {"Param2 NaN", [](vx_test::RequestBuilder& r) { r.param2()[0] = std::numeric_limits<float>::quiet_NaN(); }, false},
+      {"Param1 NaN",
+       [](vx_test::RequestBuilder& r) { r.param1()[0] = std::numeric_limits<float>::quiet_NaN(); },
+       true},
+      {"Param1 inf",
+       [](vx_test::RequestBuilder& r) { r.param1()[0] = std::numeric_limits<float>::infinity(); },
+       true},
+      {"Param2 NaN",
+       [](vx_test::RequestBuilder& r) { r.param2()[0] = std::numeric_limits<float>::quiet_NaN(); },
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -230,9 +239,13 @@ TEST_F(ZeroPoint, ShiftKeysPerPeriod) {
     const char* code;
     int type;
     const char* key;
-  } cases[] = {{"600000.SH", 2, "600000.SH"},  {"600000.SH", 12, "600000.SH"},
-               {"600000.SH", -1, "600000.SH"}, {"600000.SH", 3, "600000_1.SH"},
-               {"600000.SH", 11, "600000_9.SH"}, {"ABC", 8, "ABC"}, {"ABC", 2, "ABC"}};
+  } cases[] = {{"600000.SH", 2, "600000.SH"},
+               {"600000.SH", 12, "600000.SH"},
+               {"600000.SH", -1, "600000.SH"},
+               {"600000.SH", 3, "600000_1.SH"},
+               {"600000.SH", 11, "600000_9.SH"},
+               {"ABC", 8, "ABC"},
+               {"ABC", 2, "ABC"}};
   int value = 10;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.type));

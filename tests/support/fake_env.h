@@ -34,7 +34,8 @@ class FakeRegistry : public platform::Registry {
     ++reads;
     const auto it = values_.find(Id(key, name));
     if (it == values_.end()) return std::nullopt;
-    if (!it->second.has_value()) throw std::runtime_error("registry value " + name + " is not text");
+    if (!it->second.has_value())
+      throw std::runtime_error("registry value " + name + " is not text");
     return it->second;
   }
   void WriteString(const std::string& key, const std::string& name,

@@ -1,0 +1,164 @@
+// One call of TWLIST_15new with 61440 bars, split into its fixed part (registry, log-file check,
+// two sockets, one datagram) and the marker scan, and the fixed part's system calls made bare.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/time_text.h"
+#include "formula_library/frame.h"
+#include "formula_library/list_exports.h"
+#include "platform/fs.h"
+#include "tests/formula_library/request_builder.h"
+#include "tests/support/fake_env.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#include <winsock2.h>
+#else
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr std::int32_t kBars = 61440;
+constexpr const char* kKey = "\\SOFTWARE\\Zentavo\\Version\\3.8.1.30";
+
+// Spiral numbers as the host's formulas deliver them: whole numbers across the marked range.
+std::vector<float> SpiralValues() {
+  std::mt19937 rng(42);
+  std::uniform_int_distribution<int> dist(170, 10000000);
+  std::vector<float> v(kBars);
+  for (auto& x : v) x = static_cast<float>(dist(rng));
+  return v;
+}
+
+// A running centre whose ports are listeners that nobody reads (as in production, where the
+// datagram is queued for the centre).
+struct Setup {
+  Setup() : status(), ident() {
+    env.registry_.Set(kKey, "UDP_Port", status.PortText());
+    env.registry_.Set(kKey, "Pr_ID_Port", ident.PortText());
+    env.registry_.Set(kKey, "RunID", "1741940000");
+    env.registry_.Set(kKey, "ServiceStatus", std::to_string(vx::WallClockSeconds(env.clock_.now)));
+  }
+  void Drain() {
+    while (ident.Next(0)) {
+    }
+    while (status.Next(0)) {
+    }
+  }
+  vx_test::FakeEnv env;
+  vx_test::UdpListener status;
+  vx_test::UdpListener ident;
+};
+
+void BM_TwList15New_Call(benchmark::State& state) {
+  Setup s;
+  vx_test::RequestBuilder rb(kBars);
+  const auto values = SpiralValues();
+  std::copy(values.begin(), values.end(), rb.param1().begin());
+  int n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vorlix::TwList15New(s.env, rb.get()));
+    if (++n % 256 == 0) {
+      state.PauseTiming();
+      s.Drain();
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_TwList15New_Call)->Unit(benchmark::kMicrosecond);
+
+void BM_TwList15New_FixedPart(benchmark::State& state) {
+  Setup s;
+  vx_test::RequestBuilder rb(0);  // no bars: everything but the clearing and the scan
+  int n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vorlix::TwList15New(s.env, rb.get()));
+    if (++n % 256 == 0) {
+      state.PauseTiming();
+      s.Drain();
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_TwList15New_FixedPart)->Unit(benchmark::kMicrosecond);
+
+// The fixed part's system calls made bare: the same registry lookups, the log-file open, two
+// sockets created, set up and closed, one datagram sent.
+void BM_FixedPart_BareSystemCalls(benchmark::State& state) {
+  Setup s;
+  const std::string log = s.env.Folder() + "error_log.txt";
+  const std::string payload = "1741940000:VorlixDLL:Pr_ID=600000.SH_6\r\n";
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(s.ident.Port());
+  peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+#if defined(_WIN32)
+  WSADATA wsa;
+  WSAStartup(MAKEWORD(2, 2), &wsa);  // held once here; the library takes a reference per socket
+#endif
+  int n = 0;
+  for (auto _ : state) {
+    for (const char* name : {"UDP_Port", "Pr_ID_Port", "RunID", "ServiceStatus"}) {
+      benchmark::DoNotOptimize(s.env.registry_.ReadString(kKey, name));
+    }
+#if defined(_WIN32)
+    HANDLE f = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    CloseHandle(f);
+    SOCKET a = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    SOCKET b = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    BOOL yes = TRUE;
+    setsockopt(a, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&yes), sizeof yes);
+    setsockopt(b, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&yes), sizeof yes);
+    sendto(b, payload.data(), static_cast<int>(payload.size()), 0,
+           reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+    closesocket(a);
+    closesocket(b);
+#else
+    const int f = ::open(log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    ::close(f);
+    const int a = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int b = ::socket(AF_INET, SOCK_DGRAM, 0);
+    int yes = 1;
+    setsockopt(a, SOL_SOCKET, SO_BROADCAST, &yes, sizeof yes);
+    setsockopt(b, SOL_SOCKET, SO_BROADCAST, &yes, sizeof yes);
+    sendto(b, payload.data(), payload.size(), 0, reinterpret_cast<const sockaddr*>(&peer),
+           sizeof peer);
+    ::close(a);
+    ::close(b);
+#endif
+    if (++n % 256 == 0) {
+      state.PauseTiming();
+      s.Drain();
+      state.ResumeTiming();
+    }
+  }
+#if defined(_WIN32)
+  WSACleanup();
+#endif
+}
+BENCHMARK(BM_FixedPart_BareSystemCalls)->Unit(benchmark::kMicrosecond);
+
+void BM_MarkerScan(benchmark::State& state) {
+  const auto values = SpiralValues();
+  std::vector<float> results(kBars, 0.0f);
+  for (auto _ : state) {
+    vorlix::MarkerScan(values.data(), results.data(), kBars);
+    benchmark::DoNotOptimize(results.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_MarkerScan)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
