@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "formula_library/list_exports.h"
+#include "formula_library/lunar.h"
 #include "formula_library/zero_point.h"
 #include "platform/env.h"
 
@@ -38,6 +39,13 @@ int __stdcall setZeroP_shift(vorlix::TFormulaRequest* req) {
 }
 
 int __stdcall setZeroP(vorlix::TFormulaRequest* req) { return Guarded(vorlix::SetZeroP, req); }
+
+int __stdcall GZ_KLine(vorlix::TFormulaRequest* req) { return Guarded(vorlix::GzKLine, req); }
+
+// Five plain arguments and no calculation record; the logic throws nothing.
+int __stdcall GetGanZhi(int year, int month, int day, int hour, vorlix::TGanZhiInfo* info) {
+  return vorlix::GetGanZhi(year, month, day, hour, info);
+}
 
 int __stdcall TWLIST_15_Check(vorlix::TFormulaRequest* req) {
   return Guarded(vorlix::TwList15Check, req);

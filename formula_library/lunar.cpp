@@ -1,0 +1,151 @@
+#include "formula_library/lunar.h"
+
+#include <bit>
+#include <optional>
+
+#include "common/numbers.h"
+#include "formula_library/lunar_calendar.h"
+
+namespace vorlix {
+
+// The record's 16-bit field is the host's little-endian one.
+static_assert(std::endian::native == std::endian::little);
+
+const std::uint8_t DayGanNumberTable[10] = {3, 2, 1, 5, 5, 5, 6, 7, 8, 4};
+const std::uint8_t DayZhiNumberTable[12] = {8, 4, 4, 3, 2, 2, 9, 5, 5, 6, 7, 7};
+const std::uint8_t YearGanIndexTable[10] = {2, 3, 4, 0, 1, 2, 3, 4, 0, 1};
+const std::uint8_t GanParityTable[10] = {1, 0, 1, 0, 1, 0, 1, 0, 1, 0};
+
+namespace {
+
+constexpr int kFirstSelector = 1;
+constexpr int kLastSelector = 14;
+
+// The dates GetGanZhi accepts: the years 1 to 9999 of the Gregorian calendar.
+bool AcceptedDate(int year, int month, int day) {
+  return year >= 1 && year <= 9999 && IsGregorianDate(year, month, day);
+}
+
+std::uint8_t U8(int v) { return static_cast<std::uint8_t>(v); }
+
+// The field of a record that a GZ_KLine selector (1..14) names; the hour bytes of a record
+// without an hour read as 0.
+float SelectedValue(const TGanZhiInfo& r, int selector) {
+  auto hour_byte = [](std::uint8_t b) { return b == kNoHour ? 0 : b; };
+  switch (selector) {
+    case 1:
+      return r.YearGan;
+    case 2:
+      return r.YearZhi;
+    case 3:
+      return r.MonthGan;
+    case 4:
+      return r.MonthZhi;
+    case 5:
+      return r.DayGan;
+    case 6:
+      return r.DayZhi;
+    case 7:
+      return static_cast<float>(hour_byte(r.HourGan));
+    case 8:
+      return static_cast<float>(hour_byte(r.HourZhi));
+    case 9:
+      return r.YearGanIndex;
+    case 10:
+      return r.YearGanParity;
+    case 11:
+      return r.YearZhiMod6;
+    case 12:
+      return r.ParityCode;
+    case 13:
+      return r.DayGanNumber;
+    case 14:
+      return r.DayZhiNumber;
+    default:
+      return 0.0f;
+  }
+}
+
+}  // namespace
+
+void FillGanZhiInfo(int year, int month, int day, int hour, TGanZhiInfo& info) {
+  info = TGanZhiInfo{};
+
+  int day_stem = 0, day_branch = 0;
+  DayGanZhi(year, month, day, day_stem, day_branch);
+
+  int lunar_year = 0, lunar_month = 0, lunar_day = 0;
+  bool leap = false;
+  if (!SolarToLunar(year, month, day, lunar_year, lunar_month, lunar_day, leap)) {
+    info.DayGan = U8(day_stem);
+    info.DayZhi = U8(day_branch);
+    info.DayGanNumber = DayGanNumberTable[day_stem];
+    info.DayZhiNumber = DayZhiNumberTable[day_branch];
+    info.Status = kGanZhiOutsideLunarRange;
+    return;
+  }
+
+  int year_stem = 0, year_branch = 0, month_stem = 0, month_branch = 0;
+  YearGanZhi(lunar_year, year_stem, year_branch);
+  MonthGanZhi(year_stem, lunar_month, month_stem, month_branch);
+
+  info.YearGan = U8(year_stem);
+  info.YearZhi = U8(year_branch);
+  info.MonthGan = U8(month_stem);
+  info.MonthZhi = U8(month_branch);
+  info.DayGan = U8(day_stem);
+  info.DayZhi = U8(day_branch);
+  info.HourGan = kNoHour;
+  info.HourZhi = kNoHour;
+  if (hour >= 0 && hour <= 23) {
+    int hour_stem = 0, hour_branch = 0;
+    HourGanZhi(day_stem, hour, hour_stem, hour_branch);
+    info.HourGan = U8(hour_stem);
+    info.HourZhi = U8(hour_branch);
+  }
+  info.LunarYear = static_cast<std::int16_t>(lunar_year);
+  info.LunarMonth = static_cast<std::int8_t>(leap ? -lunar_month : lunar_month);
+  info.LunarDay = U8(lunar_day);
+  info.YearGanIndex = YearGanIndexTable[year_stem];
+  info.YearGanParity = GanParityTable[year_stem];
+  info.YearZhiMod6 = U8((year_branch + 1) % 6);
+  info.ParityCode =
+      U8(GanParityTable[year_stem] * 4 + GanParityTable[month_stem] * 2 + GanParityTable[day_stem]);
+  info.DayGanNumber = DayGanNumberTable[day_stem];
+  info.DayZhiNumber = DayZhiNumberTable[day_branch];
+  info.Status = kGanZhiComplete;
+}
+
+int GetGanZhi(int year, int month, int day, int hour, TGanZhiInfo* info) noexcept {
+  if (info == nullptr) return kGanZhiNullRecord;
+  TGanZhiInfo record{};
+  if (!AcceptedDate(year, month, day) || hour < -1 || hour > 23) {
+    record.Status = kGanZhiRejected;
+  } else {
+    FillGanZhiInfo(year, month, day, hour, record);
+  }
+  *info = record;
+  return record.Status;
+}
+
+int GzKLine(platform::Env&, const TFormulaRequest* req) {
+  if (req == nullptr || req->BarCount <= 0 || req->BarCount > kBarCountLimit ||
+      req->Bars == nullptr || req->Param1 == nullptr || req->Results == nullptr ||
+      req->Param1Start >= 0) {
+    return -1;
+  }
+  const std::optional<std::int64_t> selector = vx::RoundToInt64(req->Param1[0]);
+  if (!selector || *selector < kFirstSelector || *selector > kLastSelector) return -1;
+
+  int first = -1;
+  TGanZhiInfo record{};
+  for (std::int32_t i = 0; i < req->BarCount; ++i) {
+    const platform::LocalTime t = BarTime(req->Bars[i]);
+    FillGanZhiInfo(t.year, t.month, t.day, t.hour, record);
+    req->Results[i] = SelectedValue(record, static_cast<int>(*selector));
+    if (first < 0 && record.Status == kGanZhiComplete) first = i;
+  }
+  return first;
+}
+
+}  // namespace vorlix
