@@ -3,6 +3,7 @@
 // the DLL.
 #include <windows.h>
 
+#include "formula_library/day_cut.h"
 #include "formula_library/list_exports.h"
 #include "formula_library/lunar.h"
 #include "formula_library/zero_point.h"
@@ -46,6 +47,12 @@ int __stdcall GZ_KLine(vorlix::TFormulaRequest* req) { return Guarded(vorlix::Gz
 int __stdcall GetGanZhi(int year, int month, int day, int hour, vorlix::TGanZhiInfo* info) {
   return vorlix::GetGanZhi(year, month, day, hour, info);
 }
+
+int __stdcall TWLIST_CD_Sorvane3(vorlix::TFormulaRequest* req) {
+  return Guarded(vorlix::TwListCdSorvane3, req);
+}
+
+int __stdcall TWLIST_CD1(vorlix::TFormulaRequest* req) { return Guarded(vorlix::TwListCd1, req); }
 
 int __stdcall TWLIST_15_Check(vorlix::TFormulaRequest* req) {
   return Guarded(vorlix::TwList15Check, req);

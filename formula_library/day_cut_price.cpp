@@ -1,0 +1,188 @@
+// TWLIST_CD_Sorvane3: day-cut price levels.
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/comma_list.h"
+#include "common/ini_file.h"
+#include "common/numbers.h"
+#include "formula_library/day_cut.h"
+#include "formula_library/errors.h"
+#include "formula_library/frame.h"
+#include "formula_library/list_exports.h"
+#include "geometry/square.h"
+
+namespace vorlix {
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr float kPriceOnMark = 5.0f;
+
+// Status texts (UTF-8; the colons after 异常 and Exception and the commas of the warnings are
+// full-width, the trailing blanks belong to the texts).
+constexpr const char* kRateFailureBegin = "异常：dayCut_Rate := strtofloat(lines[0]) ";
+constexpr const char* kRateFailureEnd = "异常描述结束---";
+constexpr const char* kDateFailure = "Exception：strtodate String Parsing Failed ";
+constexpr const char* kFewValues = "Warning:NumData < 5，Param1 not enough";
+constexpr const char* kZeroRate = "Warning: dayCut_Rate = 0，skip Price calculation ";
+constexpr const char* kNotRunning = "Orvantis exe is not running!";
+
+// A series that the call needs is absent.
+class EArgumentNilException : public LibraryError {
+ public:
+  using LibraryError::LibraryError;
+  const char* ClassName() const noexcept override { return "EArgumentNilException"; }
+};
+
+// A 32-bit float as the shortest decimal text that reads back as the same value.
+std::string FloatText(float v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+// Writes element i when the series has it.
+void Put(const TFormulaRequest& req, std::int32_t i, float value) {
+  if (i < req.BarCount) req.Results[i] = value;
+}
+
+}  // namespace
+
+std::vector<std::int32_t> SelectPriceLevels(const std::vector<std::int32_t>& numbers, float rate,
+                                            float lo, float hi) {
+  const double r = rate;
+  const double low = lo;
+  const double high = hi;
+  std::optional<std::int32_t> below;
+  std::optional<std::int32_t> above;
+  std::vector<std::int32_t> out;
+  std::vector<std::int32_t> inner;
+  for (const std::int32_t v : numbers) {
+    const double level = static_cast<double>(v) / r;
+    if (level <= low) below = v;  // the last one met is the largest
+    if (level >= high && !above) above = v;
+    if (level > low && level < high) inner.push_back(v);
+  }
+  if (below) out.push_back(*below);
+  out.insert(out.end(), inner.begin(), inner.end());
+  if (above) out.push_back(*above);
+  return out;
+}
+
+int TwListCdSorvane3(platform::Env& env, const TFormulaRequest* req) {
+  if (req == nullptr) return -1;
+  std::optional<CallSocket> status;
+  std::optional<CallSocket> identification;
+  try {
+    const std::string code = CodeOf(*req);
+    const auto values =
+        ReadRegistryValues(env, {"UDP_Port", "Pr_ID_Port", "RunID", "ServiceStatus"});
+    const std::string& run_id = values[2];
+    const std::string& service_status = values[3];
+    status.emplace(env, PortOf(values[0].empty() ? "8180" : values[0]));
+    identification.emplace(env, PortOf(values[1]));
+
+    // Rate and price switch: "rate,ON|OFF,..." (a value without a comma is not an entry).
+    float rate = 0.0f;
+    bool rate_entry = false;
+    bool price_on = false;
+    const std::string rate_value =
+        vx::IniFile(DataFilePath(env, kDayCutRateFile)).ReadString(kDayCutSection, code, "");
+    if (rate_value.find(',') != std::string::npos) {
+      rate_entry = true;
+      const std::vector<std::string> items = common::SplitCommaList(rate_value);
+      if (!items.empty()) {
+        const auto r = vx::ParseDecimal(items[0], env.regional().DecimalSeparator());
+        // A number beyond the range of a 32-bit float does not convert either.
+        if (r && std::isfinite(static_cast<float>(*r))) {
+          rate = static_cast<float>(*r);
+        } else {
+          status->SendIfConnected(kRateFailureBegin);
+          status->SendIfConnected(items[0]);
+          status->SendIfConnected(kRateFailureEnd);
+        }
+      }
+      if (items.size() >= 2 && items[1] == "ON") price_on = true;
+    }
+
+    // Zero date: "yymmdd" of the years 2000 to 2099; further characters are ignored.
+    std::optional<std::chrono::year_month_day> zero_date;
+    const std::string date_value =
+        vx::IniFile(DataFilePath(env, kDayCutDateFile)).ReadString(kDayCutSection, code, "");
+    if (!date_value.empty()) status->SendIfConnected("** " + date_value + " **");
+    if (date_value.size() >= 6) {
+      const std::string text = "20" + date_value.substr(0, 2) + "-" + date_value.substr(2, 2) +
+                               "-" + date_value.substr(4, 2);
+      zero_date = ParseDashedDate(text);
+      if (!zero_date) status->SendIfConnected(kDateFailure + text);
+    }
+
+    if (req->Results == nullptr) throw EArgumentNilException("Results series is nil");
+    const std::int32_t n = req->BarCount;
+    FillResults(*req, 0.0f);
+
+    // The last four values of Param1: report, base index, upper and lower bound.
+    std::optional<std::int32_t> base = 0;
+    float hi = 0.0f;
+    float lo = 0.0f;
+    if (n >= 5) {
+      const float* p = req->Param1;
+      if (p == nullptr) throw EArgumentNilException("Param1 series is nil");
+      status->SendIfConnected(run_id + ":" + kDayCutSection + ":PAram1=" + FloatText(p[n - 1]) +
+                              "  " + FloatText(p[n - 2]) + "  " + FloatText(p[n - 3]) + "  " +
+                              FloatText(p[n - 4]) + std::string(kCrLf));
+      // A base index that is no 32-bit integer (not a number, infinite, huge) places no level.
+      base = vx::TruncToInt32(p[n - 2]);
+      hi = p[n - 3];
+      lo = p[n - 4];
+    } else {
+      status->SendIfConnected(kFewValues);
+    }
+
+    if (rate_entry && zero_date && price_on) {
+      const std::vector<std::int32_t> numbers =
+          DayCutDiagonalNumbers(TCircle::DateToDayNumber(*zero_date), DayCutPriceRing);
+      if (!(std::fabs(rate) > DayCutRateEpsilon)) {
+        status->SendIfConnected(kZeroRate);
+      } else if (base) {
+        // From element base-1 downward, while the element lies in 6..n-1.
+        std::int64_t index = static_cast<std::int64_t>(*base) - 1;
+        for (const std::int32_t v : SelectPriceLevels(numbers, rate, lo, hi)) {
+          if (index < LowestLevelIndex || index > static_cast<std::int64_t>(n) - 1) break;
+          req->Results[index] = static_cast<float>(static_cast<double>(v) / rate);
+          --index;
+        }
+      }
+    }
+
+    if (!HeartbeatPasses(env, service_status)) {
+      FillResults(*req, OrvantisNotRunningValue);
+      status->SendIfConnected(kNotRunning);
+    }
+
+    // The header; a series shorter than six elements gets only the elements it has.
+    Put(*req, 1, LibraryVersionNumber(env));
+    Put(*req, 2, rate);
+    if (price_on) Put(*req, 3, kPriceOnMark);
+    Put(*req, 4, hi);
+    Put(*req, 5, lo);
+
+    // The period suffix belongs to the tag "VorlixDLL" only: the data type is not used here.
+    identification->SendIfConnected(TInstrumentIdMessage(run_id, kDayCutSection, code, 0));
+    return 1;
+  } catch (const std::exception& e) {
+    try {
+      if (status) {
+        status->SendIfConnected("TOP Exception: " + ExceptionClassName(e) + " - " + e.what());
+      }
+    } catch (...) {
+    }
+    return -1;
+  }
+}
+
+}  // namespace vorlix
