@@ -1,6 +1,7 @@
 #include "formula_library/lunar.h"
 
 #include <bit>
+#include <iterator>
 #include <optional>
 
 #include "common/numbers.h"
@@ -28,42 +29,20 @@ bool AcceptedDate(int year, int month, int day) {
 
 std::uint8_t U8(int v) { return static_cast<std::uint8_t>(v); }
 
-// The field of a record that a GZ_KLine selector (1..14) names; the hour bytes of a record
-// without an hour read as 0.
+// The fields that the GZ_KLine selectors 1 to 14 name, in selector order.
+constexpr std::uint8_t TGanZhiInfo::*kSelectedFields[] = {
+    &TGanZhiInfo::YearGan,       &TGanZhiInfo::YearZhi,      &TGanZhiInfo::MonthGan,
+    &TGanZhiInfo::MonthZhi,      &TGanZhiInfo::DayGan,       &TGanZhiInfo::DayZhi,
+    &TGanZhiInfo::HourGan,       &TGanZhiInfo::HourZhi,      &TGanZhiInfo::YearGanIndex,
+    &TGanZhiInfo::YearGanParity, &TGanZhiInfo::YearZhiMod6,  &TGanZhiInfo::ParityCode,
+    &TGanZhiInfo::DayGanNumber,  &TGanZhiInfo::DayZhiNumber,
+};
+static_assert(std::size(kSelectedFields) == kLastSelector - kFirstSelector + 1);
+
+// The value a selector writes; the hour bytes of a record without an hour read as 0.
 float SelectedValue(const TGanZhiInfo& r, int selector) {
-  auto hour_byte = [](std::uint8_t b) { return b == kNoHour ? 0 : b; };
-  switch (selector) {
-    case 1:
-      return r.YearGan;
-    case 2:
-      return r.YearZhi;
-    case 3:
-      return r.MonthGan;
-    case 4:
-      return r.MonthZhi;
-    case 5:
-      return r.DayGan;
-    case 6:
-      return r.DayZhi;
-    case 7:
-      return static_cast<float>(hour_byte(r.HourGan));
-    case 8:
-      return static_cast<float>(hour_byte(r.HourZhi));
-    case 9:
-      return r.YearGanIndex;
-    case 10:
-      return r.YearGanParity;
-    case 11:
-      return r.YearZhiMod6;
-    case 12:
-      return r.ParityCode;
-    case 13:
-      return r.DayGanNumber;
-    case 14:
-      return r.DayZhiNumber;
-    default:
-      return 0.0f;
-  }
+  const std::uint8_t v = r.*kSelectedFields[selector - kFirstSelector];
+  return v == kNoHour ? 0.0f : static_cast<float>(v);
 }
 
 }  // namespace
