@@ -1,0 +1,143 @@
+// What the round-trip test does to the centre's window beyond tests/e2e_centre/centre_driver:
+// picking a tab as a user does, setting a date picker, answering a Yes/No box, and reading a
+// parameter data file back through TDatFile. One command per run; prints UTF-8 "key=value".
+//
+//   roundtrip_driver tab N                          clicks the header of tab N (0 or 1)
+//   roundtrip_driver datetime NAME Y M D H MIN      sets a date or date-time picker
+//   roundtrip_driver answer yes|no                  presses Yes or No in the shown message box
+//   roundtrip_driver dat PATH SECTION KEY           prints value=... (or missing=1)
+#include <commctrl.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "control_centre/centre_view.h"
+#include "geometry/dat_file.h"
+
+namespace {
+
+using centre::Ctl;
+
+HWND MainWindow() { return FindWindowW(L"OrvantisMainWindow", nullptr); }
+
+struct ChildSearch {
+  int id;
+  HWND found;
+};
+BOOL CALLBACK FindChild(HWND h, LPARAM p) {
+  auto* s = reinterpret_cast<ChildSearch*>(p);
+  if (GetDlgCtrlID(h) == s->id) {
+    s->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+HWND Control(HWND main, Ctl c) {
+  ChildSearch s{centre::kFirstControlId + static_cast<int>(c), nullptr};
+  EnumChildWindows(main, FindChild, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+Ctl ByName(const char* name) {
+  for (int i = 0; i < centre::kCtlCount; ++i) {
+    if (std::strcmp(centre::CtlName(static_cast<Ctl>(i)), name) == 0) return static_cast<Ctl>(i);
+  }
+  return Ctl::kCount;
+}
+
+// Sends a message whose LPARAM points at `bytes` bytes, placed in the window's own process;
+// `data` is copied there first and read back afterwards.
+bool SendRemote(HWND h, UINT msg, WPARAM wp, void* data, SIZE_T bytes) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  HANDLE proc = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!proc) return false;
+  void* remote = VirtualAllocEx(proc, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  bool ok = false;
+  if (remote) {
+    WriteProcessMemory(proc, remote, data, bytes, nullptr);
+    ok = SendMessageTimeoutW(h, msg, wp, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 3000,
+                             nullptr) != 0;
+    ReadProcessMemory(proc, remote, data, bytes, nullptr);
+    VirtualFreeEx(proc, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(proc);
+  return ok;
+}
+
+struct DialogSearch {
+  HWND found;
+};
+BOOL CALLBACK FindDialog(HWND h, LPARAM p) {
+  wchar_t cls[64] = {};
+  GetClassNameW(h, cls, 64);
+  if (std::wcscmp(cls, L"#32770") == 0 && IsWindowVisible(h)) {
+    reinterpret_cast<DialogSearch*>(p)->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  const std::string cmd = argv[1];
+  if (cmd == "dat" && argc > 4) {
+    TDatFile store(argv[2]);
+    const std::string v = store.ReadString(argv[3], argv[4], "\x01");
+    if (v == "\x01") {
+      std::printf("missing=1\n");
+    } else {
+      std::printf("value=%s\n", v.c_str());
+    }
+    return 0;
+  }
+  if (cmd == "answer" && argc > 2) {
+    DialogSearch s{nullptr};
+    EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&s));
+    if (!s.found) return 1;
+    const int id = std::strcmp(argv[2], "yes") == 0 ? IDYES : IDNO;
+    PostMessageW(s.found, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(s.found, id)));
+    return 0;
+  }
+  HWND main = MainWindow();
+  if (!main) {
+    std::fprintf(stderr, "no main window\n");
+    return 1;
+  }
+  if (cmd == "tab" && argc > 2) {
+    HWND tab = Control(main, Ctl::VorlixTab);
+    if (!tab) return 1;
+    RECT r{};
+    if (!SendRemote(tab, TCM_GETITEMRECT, std::atoi(argv[2]), &r, sizeof r)) return 1;
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PostMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(tab, WM_LBUTTONUP, 0, at);
+    const int want = std::atoi(argv[2]);
+    for (int i = 0; i < 50; ++i) {
+      if (SendMessageW(tab, TCM_GETCURSEL, 0, 0) == want) {
+        std::printf("tab=%d\n", want);
+        return 0;
+      }
+      Sleep(100);
+    }
+    return 1;
+  }
+  if (cmd == "datetime" && argc > 7) {
+    const Ctl c = ByName(argv[2]);
+    HWND h = c == Ctl::kCount ? nullptr : Control(main, c);
+    if (!h) return 1;
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(std::atoi(argv[3]));
+    st.wMonth = static_cast<WORD>(std::atoi(argv[4]));
+    st.wDay = static_cast<WORD>(std::atoi(argv[5]));
+    st.wHour = static_cast<WORD>(std::atoi(argv[6]));
+    st.wMinute = static_cast<WORD>(std::atoi(argv[7]));
+    return SendRemote(h, DTM_SETSYSTEMTIME, GDT_VALID, &st, sizeof st) ? 0 : 1;
+  }
+  return 2;
+}
