@@ -180,10 +180,6 @@ void TForm1::ZP_RA_Cut_TimeShow() {
   if (view_.Checked(Ctl::listenUDP)) view_.SetText(Ctl::txtPr_ID, "");
 }
 
-void TForm1::AsynSendMailClick() {
-  // The test mail has no control in this window; its sender is a separate part of the program.
-}
-
 void TForm1::OnTopClick() {
   if (view_.Checked(Ctl::OnTop)) {
     view_.SetStyle(FormStyle::StayOnTop);

@@ -84,7 +84,9 @@ class TForm1 : public CentreEvents {
   // Not wired to any component.
   void ZP_RA_Cut_PriceShow();
   void ZP_RA_Cut_TimeShow();
+  // The test mail (mail/mail_form.cpp): starts one; records its outcome on the UI thread.
   void AsynSendMailClick();
+  void MailSendComplete(bool success, const std::string& text);
   void Label8Click() {}
   void CheckBox1Change() {}
   void Edit3Change() {}

@@ -1,0 +1,196 @@
+#include "control_centre/mail/async_mail_sender.h"
+
+#include <pthread.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+
+namespace centre {
+namespace mail {
+namespace {
+
+MailRuntime* g_override = nullptr;
+
+}  // namespace
+
+MailRuntime& CurrentMailRuntime() {
+  if (g_override) return *g_override;
+  static std::unique_ptr<platform::UiThreadHandoff> handoff = platform::NewUiThreadHandoff();
+  static MailRuntime runtime = [] {
+    MailRuntime r;
+    r.ui = handoff.get();
+    return r;
+  }();
+  return runtime;
+}
+
+ScopedMailRuntime::ScopedMailRuntime(MailRuntime& runtime) : previous_(g_override) {
+  g_override = &runtime;
+}
+
+ScopedMailRuntime::~ScopedMailRuntime() { g_override = previous_; }
+
+}  // namespace mail
+
+namespace {
+
+// Threads started and not yet freed.
+std::mutex g_running_mutex;
+std::condition_variable g_running_changed;
+int g_running = 0;
+
+void ChangeRunning(int delta) {
+  std::lock_guard<std::mutex> lock(g_running_mutex);
+  g_running += delta;
+  g_running_changed.notify_all();
+}
+
+bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+void ReplaceAll(std::string& text, const std::string& what) {
+  if (what.empty()) return;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 3)) {
+    text.replace(at, what.size(), "***");
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+TEmailSendThread::TEmailSendThread(const mail::MailRuntime& runtime, const std::string& host,
+                                   const std::string& port, const std::string& user_name,
+                                   const std::string& password, const std::string& from,
+                                   const std::string& to, const std::string& subject,
+                                   const std::string& body)
+    : runtime_(runtime),
+      FHost(host),
+      FPort(port),
+      FUserName(user_name),
+      FPassword(password),
+      FFrom(from),
+      FTo(to),
+      FSubject(subject),
+      FBody(SplitLines(body)) {}
+
+TEmailSendThread::~TEmailSendThread() {
+  FBody.clear();
+  FSmtp.reset();
+}
+
+void TEmailSendThread::Start(std::unique_ptr<TEmailSendThread> thread) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) throw std::system_error(ENOMEM, std::generic_category());
+  pthread_attr_setstacksize(&attr, kStackSize);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  ChangeRunning(+1);
+  pthread_t id;
+  const int rc = pthread_create(&id, &attr, &TEmailSendThread::ThreadEntry, thread.get());
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    ChangeRunning(-1);
+    throw std::system_error(rc, std::generic_category(), "cannot start the mail thread");
+  }
+  thread.release();  // the thread frees itself
+}
+
+void* TEmailSendThread::ThreadEntry(void* self) {
+  auto* thread = static_cast<TEmailSendThread*>(self);
+  try {
+    thread->Execute();
+  } catch (...) {
+    // Nothing may leave a thread; Execute already handles what it expects.
+  }
+  delete thread;
+  ChangeRunning(-1);
+  return nullptr;
+}
+
+bool TEmailSendThread::WaitUntilAllFinished(int timeout_ms) {
+  std::unique_lock<std::mutex> lock(g_running_mutex);
+  return g_running_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                    [] { return g_running == 0; });
+}
+
+void TEmailSendThread::EnsureSSLLoaded() {
+  if (platform::TlsLibraryLoaded()) return;
+  if (!platform::LoadTlsLibrary(runtime_.tls_library)) {
+    throw std::runtime_error("无法加载 OpenSSL 库");
+  }
+}
+
+void TEmailSendThread::DoComplete() {
+  if (OnComplete) OnComplete(FSuccess, FResultText);
+}
+
+void TEmailSendThread::Execute() {
+  FSmtp = std::make_unique<mail::SmtpClient>(platform::NewSecureStream());
+  try {
+    try {
+      EnsureSSLLoaded();
+      // A line break would start a header line or an SMTP command of its own.
+      if (HasLineBreak(FFrom) || HasLineBreak(FTo) || HasLineBreak(FSubject)) {
+        throw std::invalid_argument("邮件地址和主题不能包含换行符");
+      }
+      FSmtp->TargetHost = FHost;
+      FSmtp->TargetPort = FPort;
+      FSmtp->UserName = FUserName;
+      FSmtp->Password = FPassword;
+      FSmtp->FullSSL = FPort == "465";
+      FSmtp->AutoTLS = true;
+      FSmtp->ConnectTimeoutMs = kConnectTimeoutMs;
+      FSmtp->TimeoutMs = runtime_.io_timeout_ms;
+      FSmtp->Trust = runtime_.trust;
+
+      if (!FSmtp->Login()) {
+        FResultText = "SMTP 登录失败: " + FSmtp->ResultString();
+      } else if (!FSmtp->MailFrom(FFrom, 0)) {
+        FResultText = "设置发件人失败: " + FSmtp->ResultString();
+      } else if (!FSmtp->MailTo(FTo)) {
+        FResultText = "设置收件人失败: " + FSmtp->ResultString();
+      } else {
+        std::vector<std::string> message{"From: " + FFrom, "To: " + FTo, "Subject: " + FSubject,
+                                         "Content-Type: text/plain; charset=utf-8", ""};
+        message.insert(message.end(), FBody.begin(), FBody.end());
+        if (FSmtp->MailData(message)) {
+          FSuccess = true;
+          FResultText = "邮件发送成功! ";
+        } else {
+          FResultText = "邮件发送失败: " + FSmtp->ResultString();
+        }
+      }
+    } catch (const std::exception& e) {
+      FResultText = std::string("发送过程中出错: ") + e.what();
+    }
+  } catch (...) {
+    // Not a standard exception: the outcome stays as it is, and the end below still runs.
+  }
+
+  // Always: end the session and release the client, then report on the UI thread.
+  try {
+    if (FSmtp->LoggedIn()) FSmtp->Logout();
+  } catch (...) {
+  }
+  FSmtp.reset();
+  ReplaceAll(FResultText, FPassword);
+  if (!Terminated() && OnComplete && runtime_.ui) {
+    runtime_.ui->RunAndWait([this] { DoComplete(); });
+  }
+}
+
+}  // namespace centre

@@ -1,0 +1,293 @@
+#include "control_centre/mail/smtp_client.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+namespace centre::mail {
+namespace {
+
+constexpr std::size_t kMaxLine = 4096;        // longer reply lines end the session
+constexpr std::size_t kMaxReplyLines = 1000;  // a reply of more lines ends the session
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return out;
+}
+
+void ReplaceAll(std::string& text, const std::string& what, std::string_view with) {
+  if (what.empty()) return;
+  for (std::size_t at = text.find(what); at != std::string::npos;
+       at = text.find(what, at + with.size())) {
+    text.replace(at, what.size(), with);
+  }
+}
+
+}  // namespace
+
+std::string DotStuff(std::string_view line) {
+  std::string out;
+  if (!line.empty() && line.front() == '.') out += '.';
+  out += line;
+  return out;
+}
+
+std::string EncodeBase64(std::string_view bytes) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
+                       static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                       static_cast<unsigned char>(bytes[i + 2]);
+    out += kAlphabet[v >> 18];
+    out += kAlphabet[(v >> 12) & 63];
+    out += kAlphabet[(v >> 6) & 63];
+    out += kAlphabet[v & 63];
+  }
+  const std::size_t rest = bytes.size() - i;
+  if (rest > 0) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (rest == 2) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    out += kAlphabet[v >> 18];
+    out += kAlphabet[(v >> 12) & 63];
+    out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+bool DecodeBase64(std::string_view text, std::string& bytes) {
+  bytes.clear();
+  if (text.size() % 4 != 0) return false;
+  auto value = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    const bool last = i + 4 == text.size();
+    int v[4];
+    int pad = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char c = text[i + k];
+      if (c == '=' && last && k >= 2) {
+        v[k] = 0;
+        ++pad;
+        continue;
+      }
+      if (pad > 0) return false;  // data after padding
+      v[k] = value(c);
+      if (v[k] < 0) return false;
+    }
+    const unsigned n = static_cast<unsigned>(v[0] << 18 | v[1] << 12 | v[2] << 6 | v[3]);
+    bytes += static_cast<char>(n >> 16);
+    if (pad < 2) bytes += static_cast<char>((n >> 8) & 255);
+    if (pad < 1) bytes += static_cast<char>(n & 255);
+  }
+  return true;
+}
+
+SmtpClient::SmtpClient(std::unique_ptr<platform::SecureStream> stream)
+    : stream_(std::move(stream)) {}
+
+SmtpClient::~SmtpClient() { Disconnect(); }
+
+void SmtpClient::Disconnect() {
+  if (stream_) stream_->Close();
+  buffer_.clear();
+  connected_ = false;
+  logged_in_ = false;
+}
+
+void SmtpClient::SetResult(int code, std::string text) {
+  // Whatever a server sends back, the password does not leave through the result text.
+  if (!Password.empty()) {
+    ReplaceAll(text, Password, "***");
+    ReplaceAll(text, EncodeBase64(Password), "***");
+    ReplaceAll(text, EncodeBase64(std::string(1, '\0') + UserName + '\0' + Password), "***");
+  }
+  result_code_ = code;
+  result_string_ = std::move(text);
+}
+
+bool SmtpClient::LocalFailure(std::string text) {
+  SetResult(0, std::move(text));
+  Disconnect();
+  return false;
+}
+
+bool SmtpClient::ReadLine(std::string& line) {
+  for (;;) {
+    const std::size_t lf = buffer_.find('\n');
+    if (lf != std::string::npos) {
+      std::size_t end = lf;
+      if (end > 0 && buffer_[end - 1] == '\r') --end;
+      line.assign(buffer_, 0, end);
+      buffer_.erase(0, lf + 1);
+      return true;
+    }
+    if (buffer_.size() > kMaxLine) return LocalFailure("reply line too long");
+    if (!stream_->Read(buffer_)) return LocalFailure(stream_->LastError());
+  }
+}
+
+bool SmtpClient::ReadReply() {
+  reply_lines_.clear();
+  std::string line;
+  for (;;) {
+    if (!ReadLine(line)) return false;
+    const bool code_ok = line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0])) &&
+                         std::isdigit(static_cast<unsigned char>(line[1])) &&
+                         std::isdigit(static_cast<unsigned char>(line[2])) &&
+                         (line.size() == 3 || line[3] == ' ' || line[3] == '-');
+    if (!code_ok) return LocalFailure("malformed reply: " + line.substr(0, 80));
+    reply_lines_.push_back(line.size() > 4 ? line.substr(4) : std::string());
+    if (line.size() == 3 || line[3] == ' ') {
+      SetResult(std::stoi(line.substr(0, 3)), line);
+      return true;
+    }
+    if (reply_lines_.size() > kMaxReplyLines) return LocalFailure("reply too long");
+  }
+}
+
+bool SmtpClient::Command(std::string_view line) {
+  if (!connected_) return LocalFailure("not connected");
+  if (HasLineBreak(line)) return LocalFailure("command holds a line break");
+  std::string out(line);
+  out += "\r\n";
+  if (!stream_->Write(out)) return LocalFailure(stream_->LastError());
+  return ReadReply();
+}
+
+bool SmtpClient::HasExtension(std::string_view keyword) const {
+  const std::string k = Upper(keyword);
+  for (const std::string& e : extensions_) {
+    const std::string u = Upper(e);
+    if (u == k || u.rfind(k + " ", 0) == 0 || u.rfind(k + "=", 0) == 0) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> SmtpClient::AuthMechanisms() const {
+  std::vector<std::string> out;
+  for (const std::string& e : extensions_) {
+    const std::string u = Upper(e);
+    if (u.rfind("AUTH", 0) != 0 || u.size() < 5 || (u[4] != ' ' && u[4] != '=')) continue;
+    std::string word;
+    for (std::size_t i = 5; i <= u.size(); ++i) {
+      if (i == u.size() || u[i] == ' ') {
+        if (!word.empty()) out.push_back(word);
+        word.clear();
+      } else {
+        word += u[i];
+      }
+    }
+  }
+  return out;
+}
+
+bool SmtpClient::Ehlo() {
+  // The client names itself by the address literal of its end of the connection.
+  const std::string address = stream_->LocalAddress();
+  std::string name = "[127.0.0.1]";
+  if (!address.empty()) {
+    name = address.find(':') != std::string::npos ? "[IPv6:" + address + "]" : "[" + address + "]";
+  }
+  if (!Command("EHLO " + name)) return false;
+  if (result_code_ != 250) return false;
+  extensions_.assign(reply_lines_.begin() + (reply_lines_.empty() ? 0 : 1), reply_lines_.end());
+  return true;
+}
+
+bool SmtpClient::Authenticate() {
+  const std::vector<std::string> mechs = AuthMechanisms();
+  auto offered = [&](const char* m) { return std::find(mechs.begin(), mechs.end(), m) != mechs.end(); };
+  if (offered("PLAIN")) {
+    if (!Command("AUTH PLAIN " + EncodeBase64(std::string(1, '\0') + UserName + '\0' + Password))) {
+      return false;
+    }
+    return result_code_ == 235;
+  }
+  if (offered("LOGIN")) {
+    if (!Command("AUTH LOGIN") || result_code_ != 334) return false;
+    if (!Command(EncodeBase64(UserName)) || result_code_ != 334) return false;
+    if (!Command(EncodeBase64(Password))) return false;
+    return result_code_ == 235;
+  }
+  return LocalFailure("the server offers neither AUTH PLAIN nor AUTH LOGIN");
+}
+
+bool SmtpClient::Login() {
+  Disconnect();
+  extensions_.clear();
+  if (!stream_->Connect(TargetHost, TargetPort, ConnectTimeoutMs, TimeoutMs)) {
+    return LocalFailure(stream_->LastError());
+  }
+  connected_ = true;
+  if (FullSSL && !stream_->StartTls(TargetHost, Trust)) return LocalFailure(stream_->LastError());
+  if (!ReadReply()) return false;
+  if (result_code_ != 220) return false;
+  if (!Ehlo()) return false;
+  if (!stream_->IsTls()) {
+    if (!AutoTLS || !HasExtension("STARTTLS")) {
+      return LocalFailure("the server offers no TLS; the login needs it");
+    }
+    if (!Command("STARTTLS")) return false;
+    if (result_code_ != 220) return false;
+    // Bytes that came before the handshake would be taken as if they came over TLS.
+    if (!buffer_.empty()) return LocalFailure("unexpected data before the TLS handshake");
+    if (!stream_->StartTls(TargetHost, Trust)) return LocalFailure(stream_->LastError());
+    if (!Ehlo()) return false;
+  }
+  if (!UserName.empty() && !Authenticate()) return false;
+  logged_in_ = true;
+  return true;
+}
+
+bool SmtpClient::MailFrom(std::string_view from, std::int64_t size) {
+  std::string line = "MAIL FROM:<" + std::string(from) + ">";
+  if (size > 0 && HasExtension("SIZE")) line += " SIZE=" + std::to_string(size);
+  return Command(line) && result_code_ == 250;
+}
+
+bool SmtpClient::MailTo(std::string_view to) {
+  return Command("RCPT TO:<" + std::string(to) + ">") &&
+         (result_code_ == 250 || result_code_ == 251);
+}
+
+bool SmtpClient::MailData(const std::vector<std::string>& lines) {
+  for (const std::string& l : lines) {
+    if (HasLineBreak(l)) {
+      SetResult(0, "message line holds a line break");
+      return false;
+    }
+  }
+  if (!Command("DATA") || result_code_ != 354) return false;
+  std::string data;
+  for (const std::string& l : lines) {
+    data += DotStuff(l);
+    data += "\r\n";
+  }
+  data += ".\r\n";
+  if (!stream_->Write(data)) return LocalFailure(stream_->LastError());
+  return ReadReply() && result_code_ == 250;
+}
+
+bool SmtpClient::Logout() {
+  bool ok = false;
+  if (connected_) ok = Command("QUIT") && result_code_ == 221;
+  Disconnect();
+  return ok;
+}
+
+}  // namespace centre::mail

@@ -1,0 +1,84 @@
+#pragma once
+// The control centre's small SMTP client: connect, greeting, EHLO, STARTTLS or TLS from the first
+// byte, AUTH PLAIN or LOGIN, MAIL FROM, RCPT TO, DATA with dot-stuffing, QUIT.
+//
+// The login authenticates only over TLS with a verified server certificate: a server that offers
+// no STARTTLS, or presents a certificate that is not valid for TargetHost, makes Login fail before
+// any credential is sent. ResultString() is the last line of the server's last reply, or a short
+// description of a local failure (no connection, TLS refused); it never holds the password, in
+// plain or encoded form.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/tls.h"
+
+namespace centre::mail {
+
+class SmtpClient {
+ public:
+  explicit SmtpClient(std::unique_ptr<platform::SecureStream> stream);
+  ~SmtpClient();
+  SmtpClient(const SmtpClient&) = delete;
+  SmtpClient& operator=(const SmtpClient&) = delete;
+
+  std::string TargetHost;
+  std::string TargetPort = "25";
+  std::string UserName;  // empty: no AUTH
+  std::string Password;
+  bool FullSSL = false;  // TLS from the first byte of the connection
+  bool AutoTLS = false;  // upgrade with STARTTLS (needed for a login without FullSSL)
+  int ConnectTimeoutMs = 15000;
+  int TimeoutMs = 60000;  // for every read and write after connecting
+  platform::TlsTrust Trust;
+
+  // Connects, reads the greeting, says EHLO, makes sure of TLS and authenticates.
+  bool Login();
+  // MAIL FROM; a size above 0 is declared when the server takes SIZE.
+  bool MailFrom(std::string_view from, std::int64_t size);
+  bool MailTo(std::string_view to);
+  // DATA: every line is sent with CRLF, a leading "." doubled; then the end mark. A line that
+  // holds CR or LF is refused before anything is sent.
+  bool MailData(const std::vector<std::string>& lines);
+  // QUIT when the session is usable, then closes the connection. The outcome is that of QUIT.
+  bool Logout();
+
+  const std::string& ResultString() const { return result_string_; }
+  int ResultCode() const { return result_code_; }
+  // True from a successful Login until the connection ends or fails.
+  bool LoggedIn() const { return logged_in_; }
+
+ private:
+  bool Ehlo();
+  bool Authenticate();
+  // Sends one command line (CRLF added) and reads the reply; false on an I/O failure.
+  bool Command(std::string_view line);
+  bool ReadReply();
+  bool ReadLine(std::string& line);
+  bool LocalFailure(std::string text);
+  void SetResult(int code, std::string text);
+  bool HasExtension(std::string_view keyword) const;
+  std::vector<std::string> AuthMechanisms() const;
+  void Disconnect();
+
+  std::unique_ptr<platform::SecureStream> stream_;
+  std::string buffer_;                   // received bytes not yet taken as lines
+  std::vector<std::string> reply_lines_;  // the text of the last reply, codes stripped
+  std::vector<std::string> extensions_;   // EHLO keywords and their parameters
+  std::string result_string_;
+  int result_code_ = 0;
+  bool connected_ = false;
+  bool logged_in_ = false;
+};
+
+// The line as it goes into the DATA stream: a leading "." doubled.
+std::string DotStuff(std::string_view line);
+// Standard base64 with padding.
+std::string EncodeBase64(std::string_view bytes);
+// Standard base64 with padding into `bytes`; false for anything else.
+bool DecodeBase64(std::string_view text, std::string& bytes);
+
+}  // namespace centre::mail

@@ -1,0 +1,19 @@
+// Test stand-in for the user's secret store: no protection at all, only a marker so that a value
+// written by the real store is not mistaken for one of these.
+#include "platform/secret_store.h"
+
+namespace platform {
+namespace {
+constexpr std::string_view kMarker = "NATIVE-TEST-STAND-IN:";
+}
+
+std::optional<std::string> ProtectSecret(std::string_view secret) {
+  return std::string(kMarker) + std::string(secret);
+}
+
+std::optional<std::string> UnprotectSecret(std::string_view protected_form) {
+  if (protected_form.substr(0, kMarker.size()) != kMarker) return std::nullopt;
+  return std::string(protected_form.substr(kMarker.size()));
+}
+
+}  // namespace platform

@@ -1,0 +1,235 @@
+// The TLS library loader and the TLS stream, the same on every system; the system parts are in
+// tls_win.cpp and tls_posix.cpp (through tls_os.h).
+#include <climits>
+#include <mutex>
+
+#include "platform/tls.h"
+#include "platform/tls_os.h"
+
+namespace platform {
+namespace {
+
+using namespace tls_os;
+
+std::mutex g_load_mutex;
+TlsApi g_api{};
+bool g_loaded = false;  // written under g_load_mutex, once, before any stream uses g_api
+
+template <typename F>
+bool Bind(void* library, const char* name, F& slot) {
+  void* p = FindSymbol(library, name);
+  if (!p) return false;
+  slot = reinterpret_cast<F>(p);
+  return true;
+}
+
+bool BindAll(void* ssl, void* crypto, TlsApi& a) {
+  bool ok = true;
+#define VX_TLS_BIND(lib, fn) ok = Bind(lib, #fn, a.fn) && ok
+  VX_TLS_BIND(ssl, TLS_client_method);
+  VX_TLS_BIND(ssl, SSL_CTX_new);
+  VX_TLS_BIND(ssl, SSL_CTX_free);
+  VX_TLS_BIND(ssl, SSL_CTX_set_default_verify_paths);
+  VX_TLS_BIND(ssl, SSL_CTX_load_verify_locations);
+  VX_TLS_BIND(ssl, SSL_CTX_get_cert_store);
+  VX_TLS_BIND(ssl, SSL_CTX_set_verify);
+  VX_TLS_BIND(ssl, SSL_CTX_ctrl);
+  VX_TLS_BIND(ssl, SSL_new);
+  VX_TLS_BIND(ssl, SSL_free);
+  VX_TLS_BIND(ssl, SSL_set_fd);
+  VX_TLS_BIND(ssl, SSL_set1_host);
+  VX_TLS_BIND(ssl, SSL_ctrl);
+  VX_TLS_BIND(ssl, SSL_connect);
+  VX_TLS_BIND(ssl, SSL_read);
+  VX_TLS_BIND(ssl, SSL_write);
+  VX_TLS_BIND(ssl, SSL_get_error);
+  VX_TLS_BIND(ssl, SSL_shutdown);
+  VX_TLS_BIND(ssl, SSL_get_verify_result);
+  VX_TLS_BIND(crypto, ERR_get_error);
+  VX_TLS_BIND(crypto, ERR_error_string_n);
+  VX_TLS_BIND(crypto, ERR_clear_error);
+  VX_TLS_BIND(crypto, X509_verify_cert_error_string);
+  VX_TLS_BIND(crypto, d2i_X509);
+  VX_TLS_BIND(crypto, X509_free);
+  VX_TLS_BIND(crypto, X509_STORE_add_cert);
+#undef VX_TLS_BIND
+  return ok;
+}
+
+// The oldest queued OpenSSL error as text (the queue is cleared); `fallback` when none.
+std::string TlsErrorText(const std::string& fallback) {
+  const unsigned long code = g_api.ERR_get_error();
+  g_api.ERR_clear_error();
+  if (code == 0) return fallback;
+  char buf[256] = {};
+  g_api.ERR_error_string_n(code, buf, sizeof buf);
+  return buf;
+}
+
+class Stream : public SecureStream {
+ public:
+  Stream() { AcquireNetwork(); }
+  ~Stream() override {
+    Close();
+    ReleaseNetwork();
+  }
+
+  bool Connect(const std::string& host, const std::string& port, int connect_timeout_ms,
+               int io_timeout_ms) override {
+    Close();
+    socket_ = tls_os::Connect(host, port, connect_timeout_ms, io_timeout_ms, error_);
+    return socket_ != kNoSocket;
+  }
+
+  bool StartTls(const std::string& host, const TlsTrust& trust) override {
+    if (socket_ == kNoSocket) return Fail("not connected");
+    if (ssl_) return Fail("TLS is on already");
+    if (!TlsLibraryLoaded()) return Fail("TLS library not loaded");
+    const TlsApi& a = g_api;
+    a.ERR_clear_error();
+    ctx_ = a.SSL_CTX_new(a.TLS_client_method());
+    if (!ctx_) return Fail(TlsErrorText("cannot create TLS context"));
+    a.SSL_CTX_ctrl(ctx_, kSslCtrlSetMinProtoVersion, kTls12Version, nullptr);
+    a.SSL_CTX_set_verify(ctx_, kSslVerifyPeer, nullptr);
+    const bool roots = trust.ca_file.empty()
+                           ? UseSystemRoots(a, ctx_)
+                           : a.SSL_CTX_load_verify_locations(ctx_, trust.ca_file.c_str(),
+                                                             nullptr) == 1;
+    if (!roots) return Fail(TlsErrorText("no trusted roots"));
+    ssl_ = a.SSL_new(ctx_);
+    if (!ssl_) return Fail(TlsErrorText("cannot create TLS session"));
+    // The certificate must name the host; an empty host name would switch that check off.
+    if (host.empty() || a.SSL_set1_host(ssl_, host.c_str()) != 1) {
+      return Fail("cannot check the server certificate against the host name");
+    }
+    if (!LooksLikeIpAddress(host)) {
+      a.SSL_ctrl(ssl_, kSslCtrlSetTlsextHostname, kTlsExtNameTypeHostName,
+                 const_cast<char*>(host.c_str()));
+    }
+    if (a.SSL_set_fd(ssl_, SslFd(socket_)) != 1) return Fail(TlsErrorText("cannot attach socket"));
+    const int rc = a.SSL_connect(ssl_);
+    if (rc != 1) {
+      const long verify = a.SSL_get_verify_result(ssl_);
+      std::string why = TlsErrorText("TLS handshake failed");
+      if (verify != kX509VOk) why += std::string(" (") + a.X509_verify_cert_error_string(verify) + ")";
+      a.SSL_free(ssl_);
+      ssl_ = nullptr;
+      return Fail("TLS handshake failed: " + why);
+    }
+    // The handshake succeeds only with a verified peer; make sure of it all the same.
+    if (a.SSL_get_verify_result(ssl_) != kX509VOk) {
+      return Fail("server certificate not verified");
+    }
+    tls_ = true;
+    return true;
+  }
+
+  bool IsTls() const override { return tls_; }
+
+  bool Write(std::string_view data) override {
+    if (socket_ == kNoSocket) return Fail("not connected");
+    while (!data.empty()) {
+      const std::size_t chunk = data.size() > (1u << 20) ? (1u << 20) : data.size();
+      long n;
+      if (tls_) {
+        g_api.ERR_clear_error();
+        n = g_api.SSL_write(ssl_, data.data(), static_cast<int>(chunk));
+        if (n <= 0) return Fail(TlsErrorText("TLS write failed"));
+      } else {
+        n = tls_os::Send(socket_, data.data(), chunk);
+        if (n <= 0) return Fail("send failed: " + LastSocketError());
+      }
+      data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  bool Read(std::string& out) override {
+    if (socket_ == kNoSocket) return Fail("not connected");
+    char buf[4096];
+    long n;
+    if (tls_) {
+      g_api.ERR_clear_error();
+      n = g_api.SSL_read(ssl_, buf, sizeof buf);
+      if (n <= 0) {
+        if (g_api.SSL_get_error(ssl_, static_cast<int>(n)) == kSslErrorZeroReturn) {
+          return Fail("connection closed by the server");
+        }
+        return Fail(TlsErrorText("TLS read failed or timed out"));
+      }
+    } else {
+      n = tls_os::Recv(socket_, buf, sizeof buf);
+      if (n == 0) return Fail("connection closed by the server");
+      if (n < 0) return Fail("receive failed or timed out: " + LastSocketError());
+    }
+    out.append(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  std::string LocalAddress() const override {
+    return socket_ == kNoSocket ? std::string() : tls_os::LocalAddress(socket_);
+  }
+
+  void Close() override {
+    if (ssl_) {
+      if (tls_) g_api.SSL_shutdown(ssl_);  // one close notify; the answer is not awaited
+      g_api.SSL_free(ssl_);
+      ssl_ = nullptr;
+    }
+    if (ctx_) {
+      g_api.SSL_CTX_free(ctx_);
+      ctx_ = nullptr;
+      g_api.ERR_clear_error();  // the error queue is per thread; leave it empty
+    }
+    tls_ = false;
+    if (socket_ != kNoSocket) tls_os::Close(socket_);
+    socket_ = kNoSocket;
+  }
+
+  const std::string& LastError() const override { return error_; }
+
+ private:
+  bool Fail(std::string why) {
+    error_ = std::move(why);
+    return false;
+  }
+  static bool LooksLikeIpAddress(const std::string& host) {
+    if (host.find(':') != std::string::npos) return true;
+    for (char c : host) {
+      if (!((c >= '0' && c <= '9') || c == '.')) return false;
+    }
+    return true;
+  }
+
+  Socket socket_ = kNoSocket;
+  SSL_CTX* ctx_ = nullptr;
+  SSL* ssl_ = nullptr;
+  bool tls_ = false;
+  std::string error_;
+};
+
+}  // namespace
+
+bool LoadTlsLibrary(const TlsLibraryNames& names) {
+  std::lock_guard<std::mutex> lock(g_load_mutex);
+  if (g_loaded) return true;
+  // libssl needs libcrypto: load that first.
+  void* crypto = OpenLibrary(names.crypto);
+  if (!crypto) return false;
+  void* ssl = OpenLibrary(names.ssl);
+  if (!ssl) return false;
+  TlsApi api{};
+  if (!BindAll(ssl, crypto, api)) return false;
+  g_api = api;
+  g_loaded = true;
+  return true;
+}
+
+bool TlsLibraryLoaded() {
+  std::lock_guard<std::mutex> lock(g_load_mutex);
+  return g_loaded;
+}
+
+std::unique_ptr<SecureStream> NewSecureStream() { return std::make_unique<Stream>(); }
+
+}  // namespace platform

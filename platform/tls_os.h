@@ -1,0 +1,92 @@
+#pragma once
+// Internal to platform/: what the portable TLS stream (tls_common.cpp) needs from the system
+// (tls_win.cpp, tls_posix.cpp): loading a library and its functions, TCP sockets with timeouts,
+// and the system's trusted roots. Also the few OpenSSL 3 functions the stream calls, declared
+// here by hand with opaque handles so that no OpenSSL header is needed to build.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform::tls_os {
+
+// Opaque OpenSSL types.
+struct SSL_METHOD;
+struct SSL_CTX;
+struct SSL;
+struct X509;
+struct X509_STORE;
+struct X509_STORE_CTX;
+
+// OpenSSL 3 constants (ABI values).
+inline constexpr int kSslVerifyPeer = 0x01;
+inline constexpr int kSslErrorZeroReturn = 6;
+inline constexpr int kSslCtrlSetMinProtoVersion = 123;
+inline constexpr int kSslCtrlSetTlsextHostname = 55;
+inline constexpr long kTlsExtNameTypeHostName = 0;
+inline constexpr long kTls12Version = 0x0303;
+inline constexpr long kX509VOk = 0;
+
+// The functions of libssl and libcrypto that the stream calls.
+struct TlsApi {
+  // libssl
+  const SSL_METHOD* (*TLS_client_method)();
+  SSL_CTX* (*SSL_CTX_new)(const SSL_METHOD*);
+  void (*SSL_CTX_free)(SSL_CTX*);
+  int (*SSL_CTX_set_default_verify_paths)(SSL_CTX*);
+  int (*SSL_CTX_load_verify_locations)(SSL_CTX*, const char*, const char*);
+  X509_STORE* (*SSL_CTX_get_cert_store)(const SSL_CTX*);
+  void (*SSL_CTX_set_verify)(SSL_CTX*, int, int (*)(int, X509_STORE_CTX*));
+  long (*SSL_CTX_ctrl)(SSL_CTX*, int, long, void*);
+  SSL* (*SSL_new)(SSL_CTX*);
+  void (*SSL_free)(SSL*);
+  int (*SSL_set_fd)(SSL*, int);
+  int (*SSL_set1_host)(SSL*, const char*);
+  long (*SSL_ctrl)(SSL*, int, long, void*);
+  int (*SSL_connect)(SSL*);
+  int (*SSL_read)(SSL*, void*, int);
+  int (*SSL_write)(SSL*, const void*, int);
+  int (*SSL_get_error)(const SSL*, int);
+  int (*SSL_shutdown)(SSL*);
+  long (*SSL_get_verify_result)(const SSL*);
+  // libcrypto
+  unsigned long (*ERR_get_error)();
+  void (*ERR_error_string_n)(unsigned long, char*, std::size_t);
+  void (*ERR_clear_error)();
+  const char* (*X509_verify_cert_error_string)(long);
+  X509* (*d2i_X509)(X509**, const unsigned char**, long);
+  void (*X509_free)(X509*);
+  int (*X509_STORE_add_cert)(X509_STORE*, X509*);
+};
+
+// Library loading: a handle, or nullptr when the file cannot be loaded. Libraries stay loaded.
+void* OpenLibrary(const std::string& file_name);
+void* FindSymbol(void* library, const char* name);
+
+// TCP sockets. A socket is held as a number; kNoSocket is none.
+using Socket = std::intptr_t;
+inline constexpr Socket kNoSocket = -1;
+
+// Starts and ends the use of the socket library (Winsock); nothing natively. A stream holds one
+// reference while it lives.
+void AcquireNetwork();
+void ReleaseNetwork();
+
+// Connects to host:port within connect_timeout_ms in all (every address of the host is tried in
+// turn), then sets the I/O timeout for reads and writes. kNoSocket and `error` on failure.
+Socket Connect(const std::string& host, const std::string& port, int connect_timeout_ms,
+               int io_timeout_ms, std::string& error);
+// Plain sends and receives: the byte count, or -1 (timeouts included); Recv returns 0 at the end.
+long Send(Socket s, const char* data, std::size_t size);
+long Recv(Socket s, char* data, std::size_t size);
+void Close(Socket s);
+// The socket as the int that SSL_set_fd takes.
+int SslFd(Socket s);
+std::string LocalAddress(Socket s);
+// A text for the last socket error of this thread.
+std::string LastSocketError();
+
+// Makes the system's trusted roots those of the context; false when none could be added.
+bool UseSystemRoots(const TlsApi& api, SSL_CTX* ctx);
+
+}  // namespace platform::tls_os

@@ -1,0 +1,170 @@
+// The system side of the TLS stream on Windows: LoadLibraryW, Winsock, the Windows root store.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#include <wincrypt.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/tls.h"
+#include "platform/tls_os.h"
+#include "platform/win_text.h"
+
+namespace platform {
+
+TlsLibraryNames DefaultTlsLibraryNames() { return {"libssl-3-x64.dll", "libcrypto-3-x64.dll"}; }
+
+namespace tls_os {
+
+void* OpenLibrary(const std::string& file_name) {
+  // A bare name goes through the system's DLL search.
+  return reinterpret_cast<void*>(LoadLibraryW(Widen(file_name).c_str()));
+}
+
+void* FindSymbol(void* library, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void AcquireNetwork() {
+  WSADATA data;
+  WSAStartup(MAKEWORD(2, 2), &data);
+}
+void ReleaseNetwork() { WSACleanup(); }
+
+namespace {
+
+SOCKET AsSocket(Socket s) { return static_cast<SOCKET>(s); }
+
+void SetIoTimeout(SOCKET s, int ms) {
+  const DWORD v = static_cast<DWORD>(ms);
+  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&v), sizeof v);
+  setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+std::string ErrorText(int code) { return "socket error " + std::to_string(code); }
+
+}  // namespace
+
+Socket Connect(const std::string& host, const std::string& port, int connect_timeout_ms,
+               int io_timeout_ms, std::string& error) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(connect_timeout_ms);
+  addrinfoW hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  addrinfoW* list = nullptr;
+  const int rc = GetAddrInfoW(Widen(host).c_str(), Widen(port).c_str(), &hints, &list);
+  if (rc != 0) {
+    error = "cannot resolve the server: " + ErrorText(rc);
+    return kNoSocket;
+  }
+  error = "connection failed";
+  for (addrinfoW* ai = list; ai; ai = ai->ai_next) {
+    SOCKET s = ::socket(ai->ai_family, ai->ai_socktype, ai->ai_protocol);
+    if (s == INVALID_SOCKET) {
+      error = "cannot create socket: " + ErrorText(WSAGetLastError());
+      continue;
+    }
+    bool connected = false;
+    u_long nonblocking = 1;
+    if (ioctlsocket(s, FIONBIO, &nonblocking) == 0) {
+      if (::connect(s, ai->ai_addr, static_cast<int>(ai->ai_addrlen)) == 0) {
+        connected = true;
+      } else if (WSAGetLastError() == WSAEWOULDBLOCK) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+          error = "connection timed out";
+        } else {
+          fd_set writable, failed;
+          FD_ZERO(&writable);
+          FD_ZERO(&failed);
+          FD_SET(s, &writable);
+          FD_SET(s, &failed);
+          timeval tv{};
+          tv.tv_sec = static_cast<long>(left / 1000);
+          tv.tv_usec = static_cast<long>((left % 1000) * 1000);
+          const int n = ::select(0, nullptr, &writable, &failed, &tv);
+          if (n == 0) {
+            error = "connection timed out";
+          } else if (n < 0) {
+            error = "select: " + ErrorText(WSAGetLastError());
+          } else {
+            int so_error = 0;
+            int len = sizeof so_error;
+            getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&so_error), &len);
+            if (so_error == 0 && FD_ISSET(s, &writable)) {
+              connected = true;
+            } else {
+              error = "connection failed: " + ErrorText(so_error);
+            }
+          }
+        }
+      } else {
+        error = "connection failed: " + ErrorText(WSAGetLastError());
+      }
+    }
+    u_long blocking = 0;
+    if (connected && ioctlsocket(s, FIONBIO, &blocking) == 0) {
+      SetIoTimeout(s, io_timeout_ms);
+      FreeAddrInfoW(list);
+      return static_cast<Socket>(s);
+    }
+    closesocket(s);
+    if (Clock::now() >= deadline) break;
+  }
+  FreeAddrInfoW(list);
+  return kNoSocket;
+}
+
+long Send(Socket s, const char* data, std::size_t size) {
+  const int n = static_cast<int>(size > 0x7fffffff ? 0x7fffffff : size);
+  return ::send(AsSocket(s), data, n, 0);
+}
+
+long Recv(Socket s, char* data, std::size_t size) {
+  const int n = static_cast<int>(size > 0x7fffffff ? 0x7fffffff : size);
+  return ::recv(AsSocket(s), data, n, 0);
+}
+
+void Close(Socket s) { closesocket(AsSocket(s)); }
+
+int SslFd(Socket s) { return static_cast<int>(s); }
+
+std::string LocalAddress(Socket s) {
+  sockaddr_storage addr{};
+  int len = sizeof addr;
+  if (getsockname(AsSocket(s), reinterpret_cast<sockaddr*>(&addr), &len) != 0) return {};
+  char text[INET6_ADDRSTRLEN] = {};
+  void* bytes = addr.ss_family == AF_INET6
+                    ? static_cast<void*>(&reinterpret_cast<sockaddr_in6*>(&addr)->sin6_addr)
+                    : static_cast<void*>(&reinterpret_cast<sockaddr_in*>(&addr)->sin_addr);
+  if (!inet_ntop(addr.ss_family, bytes, text, sizeof text)) return {};
+  return text;
+}
+
+std::string LastSocketError() { return ErrorText(WSAGetLastError()); }
+
+bool UseSystemRoots(const TlsApi& api, SSL_CTX* ctx) {
+  // The current user's view of the trusted root store, certificate by certificate.
+  HCERTSTORE store = CertOpenSystemStoreW(0, L"ROOT");
+  if (!store) return false;
+  X509_STORE* roots = api.SSL_CTX_get_cert_store(ctx);
+  int added = 0;
+  PCCERT_CONTEXT cert = nullptr;
+  while ((cert = CertEnumCertificatesInStore(store, cert)) != nullptr) {
+    const unsigned char* der = cert->pbCertEncoded;
+    X509* x = api.d2i_X509(nullptr, &der, static_cast<long>(cert->cbCertEncoded));
+    if (!x) continue;
+    if (api.X509_STORE_add_cert(roots, x) == 1) ++added;
+    api.X509_free(x);
+  }
+  api.ERR_clear_error();  // duplicates and unreadable entries leave errors behind
+  CertCloseStore(store, 0);
+  return added > 0;
+}
+
+}  // namespace tls_os
+}  // namespace platform
