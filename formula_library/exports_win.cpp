@@ -3,6 +3,8 @@
 // the DLL.
 #include <windows.h>
 
+#include "formula_library/circle_price.h"
+#include "formula_library/cut_price.h"
 #include "formula_library/day_cut.h"
 #include "formula_library/list_exports.h"
 #include "formula_library/lunar.h"
@@ -47,6 +49,14 @@ int __stdcall GZ_KLine(vorlix::TFormulaRequest* req) { return Guarded(vorlix::Gz
 int __stdcall GetGanZhi(int year, int month, int day, int hour, vorlix::TGanZhiInfo* info) {
   return vorlix::GetGanZhi(year, month, day, hour, info);
 }
+
+int __stdcall S_CutPrice(vorlix::TFormulaRequest* req) { return Guarded(vorlix::SCutPrice, req); }
+
+int __stdcall circle24_Price(vorlix::TFormulaRequest* req) {
+  return Guarded(vorlix::Circle24Price, req);
+}
+
+int __stdcall BA_Price(vorlix::TFormulaRequest* req) { return Guarded(vorlix::BAPrice, req); }
 
 int __stdcall TWLIST_CD_Sorvane3(vorlix::TFormulaRequest* req) {
   return Guarded(vorlix::TwListCdSorvane3, req);
