@@ -9,6 +9,10 @@
 //               [--bars N] [--p1 V] [--p2 V] [--p1start N]
 //       one call; prints "return=<n>" and "results=<r0>,<r1>,..." (default 3 bars, Param1Start
 //       -1, series filled with 0 unless --p1/--p2 set element 0).
+//       [--time T] [--step S]: bar i gets the Time T + i * S (default 0 and 0).
+//   vorlix_host <dll folder> ganzhi <year> <month> <day> <hour> [null]
+//       GetGanZhi with a TGanZhiInfo record (or a null pointer); prints "return=<n>" and
+//       "bytes=<b0>,...,<b22>" (the record starts as 0xAA bytes).
 //   vorlix_host <dll folder> reg-set <name> <value> | reg-set-now <name> | reg-get <name> |
 //               reg-del <name>
 //       values under the DLL's registry key (HKCU\SOFTWARE\Zentavo\Version\<its version>);
@@ -334,6 +338,7 @@ int Call(Library& lib, int argc, char** argv) {
   int bars = 3;
   float p1 = 0, p2 = 0;
   int p1start = -1;
+  std::uint32_t time0 = 0, step = 0;
   for (int i = 6; i + 1 < argc; i += 2) {
     const std::string opt = argv[i];
     if (opt == "--bars")
@@ -344,14 +349,43 @@ int Call(Library& lib, int argc, char** argv) {
       p2 = static_cast<float>(std::atof(argv[i + 1]));
     else if (opt == "--p1start")
       p1start = std::atoi(argv[i + 1]);
+    else if (opt == "--time")
+      time0 = static_cast<std::uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
+    else if (opt == "--step")
+      step = static_cast<std::uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
   }
   Record r(bars, argv[4], std::atoi(argv[5]));
   r.req.Param1Start = p1start;
   r.results.assign(r.results.size(), 0.0f);
   if (!r.p1.empty()) r.p1[0] = p1;
   if (!r.p2.empty()) r.p2[0] = p2;
+  for (size_t i = 0; i < r.bars.size(); ++i)
+    r.bars[i].Time = time0 + static_cast<std::uint32_t>(i) * step;
   const int ret = fn(&r.req);
   std::printf("return=%d\nresults=%s\n", ret, Join(r.Out()).c_str());
+  return 0;
+}
+
+// GetGanZhi takes five plain arguments: the date, the hour and the record to fill.
+int GanZhi(Library& lib, int argc, char** argv) {
+  if (argc < 7) return 2;
+  using GanZhiExport = int(__stdcall*)(int, int, int, int, unsigned char*);
+  const auto fn = reinterpret_cast<GanZhiExport>(
+      reinterpret_cast<void*>(GetProcAddress(lib.module, "GetGanZhi")));
+  if (!fn) {
+    std::fprintf(stderr, "no export GetGanZhi\n");
+    return 2;
+  }
+  unsigned char record[23];
+  std::memset(record, 0xAA, sizeof record);
+  const bool null_record = argc > 7 && std::string(argv[7]) == "null";
+  const int ret = fn(std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
+                     null_record ? nullptr : record);
+  std::string bytes;
+  for (size_t i = 0; i < sizeof record; ++i) {
+    bytes += (i ? "," : "") + std::to_string(record[i]);
+  }
+  std::printf("return=%d\nbytes=%s\n", ret, bytes.c_str());
   return 0;
 }
 
@@ -475,7 +509,7 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
                  "usage: vorlix_host <dll folder> "
-                 "selftest|call|reg-set|reg-set-now|reg-get|reg-del|listen ...\n");
+                 "selftest|call|ganzhi|reg-set|reg-set-now|reg-get|reg-del|listen ...\n");
     return 2;
   }
   const std::string cmd = argv[2];
@@ -485,6 +519,7 @@ int main(int argc, char** argv) {
   try {
     if (cmd == "selftest") return SelfTest(lib);
     if (cmd == "call") return Call(lib, argc, argv);
+    if (cmd == "ganzhi") return GanZhi(lib, argc, argv);
     if (cmd == "bench") return Bench(lib, argc, argv);
     if (cmd.rfind("reg-", 0) == 0) return Registry(lib, argc, argv);
   } catch (const std::exception& e) {
