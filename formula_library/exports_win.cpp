@@ -5,9 +5,11 @@
 
 #include "formula_library/circle_price.h"
 #include "formula_library/cut_price.h"
+#include "formula_library/csv_import.h"
 #include "formula_library/day_cut.h"
 #include "formula_library/list_exports.h"
 #include "formula_library/lunar.h"
+#include "formula_library/time_list.h"
 #include "formula_library/zero_point.h"
 #include "platform/env.h"
 
@@ -58,6 +60,10 @@ int __stdcall circle24_Price(vorlix::TFormulaRequest* req) {
 
 int __stdcall BA_Price(vorlix::TFormulaRequest* req) { return Guarded(vorlix::BAPrice, req); }
 
+int __stdcall ExtData_IMPORT2(vorlix::TFormulaRequest* req) {
+  return Guarded(vorlix::ExtDataImport2, req);
+}
+
 int __stdcall TWLIST_CD_Sorvane3(vorlix::TFormulaRequest* req) {
   return Guarded(vorlix::TwListCdSorvane3, req);
 }
@@ -71,5 +77,7 @@ int __stdcall TWLIST_15_Check(vorlix::TFormulaRequest* req) {
 int __stdcall TWLIST_15new(vorlix::TFormulaRequest* req) {
   return Guarded(vorlix::TwList15New, req);
 }
+
+int __stdcall TWLIST_15(vorlix::TFormulaRequest* req) { return Guarded(vorlix::TwList15, req); }
 
 }  // extern "C"

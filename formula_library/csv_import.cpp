@@ -1,0 +1,170 @@
+#include "formula_library/csv_import.h"
+
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include "common/comma_list.h"
+#include "common/numbers.h"
+#include "common/time_text.h"
+#include "formula_library/errors.h"
+#include "formula_library/frame.h"
+#include "platform/fs.h"
+
+namespace vorlix {
+namespace {
+
+constexpr std::uint16_t kTracePort = 8180;
+constexpr std::int32_t kDailyBars = 8;
+constexpr std::size_t kFirstPair = 2;  // items 0 and 1 are the header line's column names
+constexpr std::string_view kCrLf = "\r\n";
+
+// The bar time in seconds from 1970-01-01 00:00.
+std::int64_t BarSeconds(const TBar& bar) { return vx::WallClockSeconds(BarTime(bar)); }
+
+// Digits only, between min and max of them; their value.
+std::optional<int> DigitsField(std::string_view text, std::size_t min, std::size_t max) {
+  if (text.size() < min || text.size() > max) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+int Import(platform::Env& env, const TFormulaRequest& req, TLUDPTest& udp) {
+  const std::string code = CodeOf(req);
+  // The code names a file inside the "data" folder and nothing else.
+  if (!IsPlainFileCode(code)) {
+    udp.Send("Pr_ID refused as a file name: " + code + std::string(kCrLf));
+    return -1;
+  }
+  std::string name = code;
+  // Param1 element 0 exists only when there is at least one bar.
+  if (req.Param1 != nullptr && req.Param1Start < 0 && req.BarCount >= 1) {
+    const auto number = vx::RoundToInt64(req.Param1[0]);
+    if (!number) throw EConvertError("file number in Param1 is not a number");
+    name += "_" + std::to_string(*number);
+  }
+  const std::string path = OwnFolder(env) + "data" + platform::PathSeparator() + name + ".csv";
+  if (!platform::FileExists(path) && !platform::DirectoryExists(path)) {
+    udp.Send(path + " NNNNNNOOOOTTTT found" + std::string(kCrLf));
+    return -1;
+  }
+  std::string text;
+  if (!platform::ReadWholeFile(path, text)) {
+    udp.Send(path + " cannot be read as a file" + std::string(kCrLf));
+    return -1;
+  }
+  const std::vector<std::string> items = common::SplitCommaList(text);
+  udp.Send("@@@@@@ String is coming!!!!" + (items.size() > kFirstPair ? items[kFirstPair] : "") +
+           "  ---" + std::string(kCrLf));
+
+  const CsvWalkOutcome outcome = WalkCsvSeries(items, req.Bars, req.BarCount, req.Results);
+  if (!outcome.complete) {
+    const std::string item = outcome.bad_item < items.size() ? "\"" + items[outcome.bad_item] + "\""
+                                                             : std::string("missing");
+    udp.Send("CSV item " + std::to_string(outcome.bad_item) + " is not a date or number: " + item +
+             std::string(kCrLf));
+    return -1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> CsvDateSeconds(std::string_view text) {
+  const auto slash1 = text.find('/');
+  if (slash1 == std::string_view::npos) return std::nullopt;
+  const auto slash2 = text.find('/', slash1 + 1);
+  if (slash2 == std::string_view::npos) return std::nullopt;
+  const auto year = DigitsField(text.substr(0, slash1), 4, 4);
+  const auto month = DigitsField(text.substr(slash1 + 1, slash2 - slash1 - 1), 1, 2);
+  const auto day = DigitsField(text.substr(slash2 + 1), 1, 2);
+  if (!year || !month || !day || *year < 1) return std::nullopt;
+  const std::chrono::year_month_day ymd{std::chrono::year(*year),
+                                        std::chrono::month(static_cast<unsigned>(*month)),
+                                        std::chrono::day(static_cast<unsigned>(*day))};
+  if (!ymd.ok()) return std::nullopt;
+  return vx::DaysFromCivil(*year, *month, *day) * 86400;
+}
+
+std::optional<double> CsvValue(std::string_view text) {
+  const auto v = vx::ParseDecimal(text, '.');
+  // The value goes into a 32-bit float series: larger magnitudes are no usable value.
+  if (!v || std::fabs(*v) > static_cast<double>(std::numeric_limits<float>::max())) {
+    return std::nullopt;
+  }
+  return v;
+}
+
+bool IsPlainFileCode(std::string_view code) {
+  return code.find_first_of("/\\:") == std::string_view::npos &&
+         code.find("..") == std::string_view::npos;
+}
+
+CsvWalkOutcome WalkCsvSeries(const std::vector<std::string>& items, const TBar* bars,
+                             std::int32_t n, float* results) {
+  CsvWalkOutcome outcome;
+  std::int32_t j = 0;
+  std::size_t k = kFirstPair;
+  float last = 0.0f;  // the last value read, carried over dates the file lacks
+  bool matched = false;
+  while (j < n && k < items.size()) {
+    const auto date = CsvDateSeconds(items[k]);
+    if (!date) {
+      outcome = {false, k};
+      break;
+    }
+    const std::int64_t bar_date = BarSeconds(bars[j]);
+    if (*date > bar_date) {
+      // The file has no value for this bar: after a match it carries the last value.
+      if (matched) results[j] = last;
+      ++j;
+      continue;
+    }
+    const auto value = k + 1 < items.size() ? CsvValue(items[k + 1]) : std::nullopt;
+    if (!value) {
+      outcome = {false, k + 1};
+      break;
+    }
+    last = static_cast<float>(*value);
+    if (*date == bar_date) {
+      results[j] = last;
+      matched = true;
+      ++j;
+    }
+    k += 2;
+  }
+  // Bars left when the pairs run out (or the walk stopped at an item) take the last value read.
+  for (; j < n; ++j) results[j] = last;
+  return outcome;
+}
+
+int ExtDataImport2(platform::Env& env, const TFormulaRequest* req) {
+  if (req == nullptr) return -1;
+  try {
+    if (req->DataType != kDailyBars) return -1;
+    if (req->Results == nullptr || (req->BarCount > 0 && req->Bars == nullptr)) return -1;
+    FillResults(*req, 0.0f);
+    TLUDPTest udp(env);
+    // Every text goes out on this socket whatever the connect reported; a failed send is ignored.
+    udp.Connect("127.0.0.1", kTracePort);
+    udp.Send("this is trend msgIformation first line!!!");
+    int result = -1;
+    try {
+      result = Import(env, *req, udp);
+    } catch (const std::exception& e) {
+      udp.Send("TOP Exception: " + ExceptionClassName(e) + " - " + e.what() + std::string(kCrLf));
+      result = -1;
+    }
+    udp.Disconnect();
+    return result;
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+}  // namespace vorlix

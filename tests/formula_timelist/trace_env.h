@@ -1,0 +1,67 @@
+#pragma once
+// A test context for exports whose trace texts go to the fixed port 8180: every socket the logic
+// creates is connected to a listener inside the test instead, so that tests running side by side
+// never share a port and every datagram can be checked.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/time_text.h"
+#include "formula_library/request.h"
+#include "platform/fs.h"
+#include "platform/udp.h"
+#include "tests/support/fake_env.h"
+
+namespace vx_test {
+
+class TraceEnv : public FakeEnv {
+ public:
+  std::unique_ptr<platform::DatagramSocket> NewDatagramSocket() override {
+    ++sockets.created;
+    return std::make_unique<Redirected>(*this);
+  }
+
+  UdpListener trace;         // receives what was sent to 127.0.0.1:8180
+  int connects_to_8180 = 0;  // how many sockets asked for that peer
+
+  // Every datagram that arrives within a short wait, in order.
+  std::vector<std::string> Drain() {
+    std::vector<std::string> out;
+    while (auto d = trace.Next(out.empty() ? 500 : 100)) out.push_back(*d);
+    return out;
+  }
+
+ private:
+  class Redirected : public platform::DatagramSocket {
+   public:
+    explicit Redirected(TraceEnv& env) : env_(env), real_(platform::NewUdpSocket()) {}
+    ~Redirected() override { ++env_.sockets.destroyed; }
+    bool Connect(const std::string& host, std::uint16_t port) override {
+      if (host == "127.0.0.1" && port == 8180) ++env_.connects_to_8180;
+      if (env_.connect_fails) return false;
+      const bool ok = real_->Connect("127.0.0.1", env_.trace.Port());
+      if (ok) ++env_.sockets.connected;
+      return ok;
+    }
+    int Send(std::string_view payload) override { return real_->Send(payload); }
+    void Disconnect() override {
+      ++env_.sockets.disconnected;
+      real_->Disconnect();
+    }
+
+   private:
+    TraceEnv& env_;
+    std::unique_ptr<platform::DatagramSocket> real_;
+  };
+};
+
+// A Time whose bar time (Time + 8 hours) is the given date and time.
+inline std::uint32_t TimeOfBar(int year, int month, int day, int hour = 0, int minute = 0) {
+  const std::int64_t s =
+      vx::DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 - 28800;
+  return static_cast<std::uint32_t>(s);
+}
+
+}  // namespace vx_test
