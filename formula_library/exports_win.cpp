@@ -9,6 +9,7 @@
 #include "formula_library/day_cut.h"
 #include "formula_library/list_exports.h"
 #include "formula_library/lunar.h"
+#include "formula_library/rotation_exports.h"
 #include "formula_library/time_list.h"
 #include "formula_library/zero_point.h"
 #include "platform/env.h"
@@ -63,6 +64,10 @@ int __stdcall BA_Price(vorlix::TFormulaRequest* req) { return Guarded(vorlix::BA
 int __stdcall ExtData_IMPORT2(vorlix::TFormulaRequest* req) {
   return Guarded(vorlix::ExtDataImport2, req);
 }
+
+int __stdcall RA_Price(vorlix::TFormulaRequest* req) { return Guarded(vorlix::RaPrice, req); }
+
+int __stdcall RA_Time(vorlix::TFormulaRequest* req) { return Guarded(vorlix::RaTime, req); }
 
 int __stdcall TWLIST_CD_Sorvane3(vorlix::TFormulaRequest* req) {
   return Guarded(vorlix::TwListCdSorvane3, req);
