@@ -104,9 +104,8 @@ std::int64_t DateTimeSeconds(const std::string& text) {
   const std::int32_t d = StrToInt(Mid(text, 6, 2));
   const std::int32_t h = StrToInt(Mid(text, 8, 2));
   const std::int32_t mi = StrToInt(Mid(text, 10, 2));
-  const bool fields_in_range =
-      y >= 1 && y <= 9999 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h >= 0 && h <= 23 &&
-      mi >= 0 && mi <= 59;
+  const bool fields_in_range = y >= 1 && y <= 9999 && mo >= 1 && mo <= 12 && d >= 1 && d <= 31 &&
+                               h >= 0 && h <= 23 && mi >= 0 && mi <= 59;
   if (!fields_in_range ||
       !std::chrono::year_month_day{std::chrono::year{y}, std::chrono::month{unsigned(mo)},
                                    std::chrono::day{unsigned(d)}}
@@ -143,15 +142,13 @@ int RunRotationExport(platform::Env& env, const TFormulaRequest* req, std::strin
     link->Send(TInstrumentIdMessage(values[1], tag, code, req->DataType));
 
     const std::int32_t n = req->BarCount;
-    if (req->Results == nullptr || n < 0 || n > kBarCountLimit ||
-        (n > 0 && req->Bars == nullptr)) {
+    if (req->Results == nullptr || n < 0 || n > kBarCountLimit || (n > 0 && req->Bars == nullptr)) {
       AppendLogLine(env, LogFilePath(env),
                     std::string(name) + ": Bars/ResultBuf=nil or NumData invalid: " +
                         std::to_string(n) + std::string(kCrLf));
       return -1;
     }
-    const std::string value =
-        vx::IniFile(DataFilePath(env, kDataFile)).ReadString(tag, code, "");
+    const std::string value = vx::IniFile(DataFilePath(env, kDataFile)).ReadString(tag, code, "");
     FillResults(*req, 0.0f);
     return body(*link, value);
   } catch (const std::exception& e) {
@@ -270,9 +267,9 @@ int RaPriceBody(platform::Env& env, const TFormulaRequest& req, CallLink& link,
 }
 
 struct TimeParameters {
-  std::int64_t zero_point = 0;   // D1 in wall-clock seconds
-  std::int64_t first_point = 0;  // D2 in wall-clock seconds
-  float turn = 0;                // X: degrees per step, positive toward larger numbers
+  std::int64_t zero_point = 0;     // D1 in wall-clock seconds
+  std::int64_t first_point = 0;    // D2 in wall-clock seconds
+  float turn = 0;                  // X: degrees per step, positive toward larger numbers
   float header[4] = {0, 0, 0, 0};  // yymmdd and hhmm of D1, then of D2
 };
 
@@ -365,10 +362,9 @@ int RaPrice(platform::Env& env, const TFormulaRequest* req) {
 }
 
 int RaTime(platform::Env& env, const TFormulaRequest* req) {
-  return RunRotationExport(env, req, "RA_Time", kTimeTag,
-                           [&](CallLink& link, const std::string& value) {
-                             return RaTimeBody(env, *req, link, value);
-                           });
+  return RunRotationExport(
+      env, req, "RA_Time", kTimeTag,
+      [&](CallLink& link, const std::string& value) { return RaTimeBody(env, *req, link, value); });
 }
 
 }  // namespace vorlix

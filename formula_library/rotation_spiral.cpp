@@ -89,8 +89,8 @@ TPriceRotation RotatePrice(float price, float angle) {
   const TPricePosition pos = LocatePrice(price);
   const double a0 = pos.Angle;
   // The ring of the point; for a price just past a ring's largest number, that ring.
-  const double r = std::trunc(std::max(std::fabs(static_cast<double>(pos.X)),
-                                       std::fabs(static_cast<double>(pos.Y))));
+  const double r = std::trunc(
+      std::max(std::fabs(static_cast<double>(pos.X)), std::fabs(static_cast<double>(pos.Y))));
 
   // Whole turns move rings; the rest of the turn keeps the sign of the angle.
   const double turns = std::trunc(static_cast<double>(angle) / 360.0);

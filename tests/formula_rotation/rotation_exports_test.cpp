@@ -31,9 +31,7 @@ const std::string kFlagText =
     ", buySell_flag is :";
 
 // A level of the spiral divided by the scale, as the walks store it.
-float Scaled(float level, float p0) {
-  return static_cast<float>(static_cast<double>(level) / p0);
-}
+float Scaled(float level, float p0) { return static_cast<float>(static_cast<double>(level) / p0); }
 
 // n zeros with the given elements set.
 std::vector<float> Expect(int n, const std::map<int, float>& set) {
@@ -96,8 +94,8 @@ TEST_F(Rotation, PriceWalks) {
   const std::string buy = "10,1.1,0.9,buy,1.2,45";
   const std::string sell = "10,1.1,0.9,sell,1.2,45";
   const std::string both = "10,1.1,0.9,buy,1.2,45,sell,1.2,45";
-  const float up[] = {1.2f, Scaled(14.333f, 10), 1.6f, Scaled(18.333f, 10), 2.0f,
-                      Scaled(22.333f, 10)};
+  const float up[] = {1.2f, Scaled(14.333f, 10), 1.6f, Scaled(18.333f, 10),
+                      2.0f, Scaled(22.333f, 10)};
   const std::map<int, float> buy_header = {{1, kVersion}, {2, 10}, {3, 3}, {4, 1.2f}, {5, 45}};
   const std::map<int, float> sell_header = {{1, kVersion}, {2, 10}, {6, 9}, {7, 1.2f}, {8, 45}};
   std::map<int, float> both_header = buy_header;
@@ -130,12 +128,17 @@ TEST_F(Rotation, PriceWalks) {
       {"Sell is not sell", "10,1.1,0.9,buy,1.2,45,Sell,1.2,45", 90, 1.0f, buy_header},
       {"sell in item 6 only with exactly nine items", both + ",1", 90, 1.0f, buy_header},
       {"another word", "10,1.1,0.9,hold,1.2,45", 30, 2.0f, {{1, kVersion}, {2, 10}}},
-      {"scale 0: no walk, no element 2", "0,1.1,0.9,buy,1.2,45", 30, 2.0f,
+      {"scale 0: no walk, no element 2",
+       "0,1.1,0.9,buy,1.2,45",
+       30,
+       2.0f,
        {{1, kVersion}, {3, 3}, {4, 1.2f}, {5, 45}}},
-      {"negative scale", "-10,1.1,0.9,buy,1.2,45", 30, 2.0f,
+      {"negative scale",
+       "-10,1.1,0.9,buy,1.2,45",
+       30,
+       2.0f,
        {{1, kVersion}, {3, 3}, {4, 1.2f}, {5, 45}}},
-      {"blanks and quotes", " 10 , \"1.1\",0.9 ,buy, 1.2,45", 30, 2.0f,
-       with(buy_header, up_walk)},
+      {"blanks and quotes", " 10 , \"1.1\",0.9 ,buy, 1.2,45", 30, 2.0f, with(buy_header, up_walk)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -198,9 +201,18 @@ TEST_F(Rotation, PriceDirectionFlag) {
     int result;
     const char* shown;  // the flag in the refusal text; nullptr: accepted
   } cases[] = {
-      {30, 1, nullptr},  {29.5f, 1, nullptr}, {30.5f, 1, nullptr}, {89.5f, 1, nullptr},
-      {90.5f, 1, nullptr}, {30.4f, 1, nullptr}, {45, -1, "45"},    {31, -1, "31"},      {0, -1, "0"},
-      {-30, -1, "-30"},  {28.5f, -1, "28"},   {std::numeric_limits<float>::quiet_NaN(), -1, "NAN"},
+      {30, 1, nullptr},
+      {29.5f, 1, nullptr},
+      {30.5f, 1, nullptr},
+      {89.5f, 1, nullptr},
+      {90.5f, 1, nullptr},
+      {30.4f, 1, nullptr},
+      {45, -1, "45"},
+      {31, -1, "31"},
+      {0, -1, "0"},
+      {-30, -1, "-30"},
+      {28.5f, -1, "28"},
+      {std::numeric_limits<float>::quiet_NaN(), -1, "NAN"},
       {std::numeric_limits<float>::infinity(), -1, "INF"},
   };
   for (const auto& c : cases) {
@@ -335,10 +347,9 @@ TEST_F(Rotation, ParameterValuesThatDoNotConvert) {
     EXPECT_EQ(Datagrams(), (std::vector<std::string>{
                                std::string(kRunId) + ":" + tag + ":Pr_ID=600000.SH", error}));
     const std::string log = vx_test::ReadFile(LogPath());
-    const std::string line =
-        std::string(c.time ? "RA_Time " : "RA_Price ") + error + "\r\n";
-    EXPECT_TRUE(log.size() >= line.size() && log.compare(log.size() - line.size(), line.size(),
-                                                         line) == 0)
+    const std::string line = std::string(c.time ? "RA_Time " : "RA_Price ") + error + "\r\n";
+    EXPECT_TRUE(log.size() >= line.size() &&
+                log.compare(log.size() - line.size(), line.size(), line) == 0)
         << log;
   }
 }
@@ -347,7 +358,9 @@ TEST_F(Rotation, RecordsThatAreRefused) {
   SetParameter("ZP_RA_Cut_Price", "10,1.1,0.9,buy,1.2,45");
   SetParameter("ZP_RA_Cut_Time", "202501260930,202502010000,90");
   for (const bool time : {false, true}) {
-    auto call = [&] { return time ? vorlix::RaTime(env, rb.get()) : vorlix::RaPrice(env, rb.get()); };
+    auto call = [&] {
+      return time ? vorlix::RaTime(env, rb.get()) : vorlix::RaPrice(env, rb.get());
+    };
     EXPECT_EQ(time ? vorlix::RaTime(env, nullptr) : vorlix::RaPrice(env, nullptr), -1);
     for (int variant = 0; variant < 4; ++variant) {
       SCOPED_TRACE(variant);
@@ -380,8 +393,8 @@ TEST_F(Rotation, RecordsThatAreRefused) {
   UseBars(30, 2.0f);
   env.registry_.Set(kKey, "UDP_Port", "abc");
   EXPECT_EQ(vorlix::RaTime(env, rb.get()), -1);
-  EXPECT_NE(vx_test::ReadFile(LogPath())
-                .find("RA_Time TOP Exception: EConvertError - \"abc\" is an invalid integer\r\n"),
+  EXPECT_NE(vx_test::ReadFile(LogPath()).find(
+                "RA_Time TOP Exception: EConvertError - \"abc\" is an invalid integer\r\n"),
             std::string::npos);
 }
 
@@ -398,7 +411,7 @@ TEST_F(Rotation, TimeMarks) {
     const char* what;
     const char* value;
     int bars;
-    std::map<int, float> expected;  // element 1 (the version) is added below
+    std::map<int, float> expected;   // element 1 (the version) is added below
     std::vector<std::string> texts;  // after the identification
   } cases[] = {
       // Zero point 2025-01-30 09:30: bar 30 (00:00 of the 31st) is the first at or after it;
@@ -409,23 +422,38 @@ TEST_F(Rotation, TimeMarks) {
              {17, 19, 23, 27, 31, 35, 41, 47, 53, 59}),
        both_texts},
       // The first point not later than the zero-point bar: fi = zi and 98 replaces 99; d = 0.
-      {"first point before the zero point", "202501300930,202501100000,90", 60,
+      {"first point before the zero point",
+       "202501300930,202501100000,90",
+       60,
        marks({{2, 250130}, {3, 930}, {4, 250110}, {6, 90}, {10, 98}},
              {18, 21, 25, 29, 33, 38, 44, 50, 56}),
        {"Zero Point NO. is 30 #2025-01-31", "First P_ NO. is 30"}},
       // No bar at or after the zero point: the first point is searched from bar 0; d = 30.
-      {"zero point after every bar", "202601010000,202501310000,90", 60,
+      {"zero point after every bar",
+       "202601010000,202501310000,90",
+       60,
        marks({{2, 260101}, {3, 0}, {4, 250131}, {6, 90}, {10, 98}}, {16, 22, 28, 35, 43, 51}),
        {"First P_ NO. is 30"}},
       // Fewer than 21 bars: no zero point; the 98 of bar 5 and marks before element 0 are left
       // out, and the header replaces the marks at 1 and 5.
-      {"twenty bars", "202501010000,202501060000,90", 20,
-       marks({{2, 250101}, {4, 250106}, {6, 90}}, {11, 17}), {"First P_ NO. is 5"}},
-      {"turn 0: no projection", "202501300930,202502050000,0", 60,
-       {{2, 250130}, {3, 930}, {4, 250205}, {10, 99}, {15, 98}}, both_texts},
-      {"negative turn: no projection", "202501300930,202502050000,-90", 60,
-       {{2, 250130}, {3, 930}, {4, 250205}, {6, -90}, {10, 99}, {15, 98}}, both_texts},
-      {"first point after every bar: no projection", "202501300930,202601010000,90", 60,
+      {"twenty bars",
+       "202501010000,202501060000,90",
+       20,
+       marks({{2, 250101}, {4, 250106}, {6, 90}}, {11, 17}),
+       {"First P_ NO. is 5"}},
+      {"turn 0: no projection",
+       "202501300930,202502050000,0",
+       60,
+       {{2, 250130}, {3, 930}, {4, 250205}, {10, 99}, {15, 98}},
+       both_texts},
+      {"negative turn: no projection",
+       "202501300930,202502050000,-90",
+       60,
+       {{2, 250130}, {3, 930}, {4, 250205}, {6, -90}, {10, 99}, {15, 98}},
+       both_texts},
+      {"first point after every bar: no projection",
+       "202501300930,202601010000,90",
+       60,
        {{2, 250130}, {3, 930}, {4, 260101}, {6, 90}, {10, 99}},
        {"Zero Point NO. is 30 #2025-01-31"}},
       {"no value", "", 60, {}, {}},
