@@ -60,6 +60,8 @@ void ReplaceAll(std::string& text, const std::string& what) {
 
 }  // namespace
 
+bool UsesImplicitTls(const std::string& port) { return port == "465"; }
+
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -151,7 +153,7 @@ void TEmailSendThread::Execute() {
       FSmtp->TargetPort = FPort;
       FSmtp->UserName = FUserName;
       FSmtp->Password = FPassword;
-      FSmtp->FullSSL = FPort == "465";
+      FSmtp->FullSSL = UsesImplicitTls(FPort);
       FSmtp->AutoTLS = true;
       FSmtp->ConnectTimeoutMs = kConnectTimeoutMs;
       FSmtp->TimeoutMs = runtime_.io_timeout_ms;

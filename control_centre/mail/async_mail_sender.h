@@ -117,6 +117,10 @@ class TEmailSendThread {
   std::atomic<bool> terminated_{false};
 };
 
+// True exactly when the port text is "465": TLS from the first byte; every other port upgrades
+// with STARTTLS.
+bool UsesImplicitTls(const std::string& port);
+
 // The lines of a text split at its line breaks (CR LF, LF or CR), as a string list takes them: a
 // break at the very end adds no empty line.
 std::vector<std::string> SplitLines(const std::string& text);

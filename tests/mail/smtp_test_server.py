@@ -1,0 +1,112 @@
+#!/usr/bin/python3
+"""A local SMTP server for the mail tests, on 127.0.0.1 at a port the system picks.
+
+Prints "PORT <n>" on stdout once it listens, then serves until stdin closes or --lifetime
+seconds pass. Every message it accepts is appended to --out as one line of name=hex fields (sender, recipients,
+the content after un-stuffing, in hex); every AUTH attempt is appended to --events.
+"""
+import argparse
+import asyncio
+import os
+import ssl
+import sys
+
+from aiosmtpd.smtp import SMTP, AuthResult
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--cert")
+    p.add_argument("--key")
+    p.add_argument("--mode", default="starttls", choices=["starttls", "implicit", "plain", "silent"])
+    p.add_argument("--user", default="")
+    p.add_argument("--password", default="")
+    p.add_argument("--only-mechanism", default="")
+    p.add_argument("--refuse", default="", choices=["", "mail", "rcpt", "data"])
+    p.add_argument("--refuse-text", default="550 5.7.1 refused")
+    p.add_argument("--out", required=True)
+    p.add_argument("--events", required=True)
+    p.add_argument("--lifetime", type=float, default=60.0)
+    a = p.parse_args()
+
+    def log_event(text):
+        with open(a.events, "a", encoding="utf-8") as f:
+            f.write(text + "\n")
+
+    def authenticator(server, session, envelope, mechanism, auth_data):
+        login = auth_data.login.decode("utf-8", "replace")
+        password = auth_data.password.decode("utf-8", "replace")
+        tls = server.transport.get_extra_info("ssl_object") is not None
+        log_event(f"AUTH {mechanism} tls={tls} login={login}")
+        ok = login == a.user and password == a.password
+        return AuthResult(success=ok, handled=False)
+
+    class Handler:
+        async def handle_MAIL(self, server, session, envelope, address, options):
+            if a.refuse == "mail":
+                return a.refuse_text
+            envelope.mail_from = address
+            return "250 OK"
+
+        async def handle_RCPT(self, server, session, envelope, address, options):
+            if a.refuse == "rcpt":
+                return a.refuse_text
+            envelope.rcpt_tos.append(address)
+            return "250 OK"
+
+        async def handle_DATA(self, server, session, envelope):
+            if a.refuse == "data":
+                return a.refuse_text
+            fields = ["from=" + envelope.mail_from.encode("utf-8").hex()]
+            fields += ["to=" + t.encode("utf-8").hex() for t in envelope.rcpt_tos]
+            fields += ["content=" + envelope.original_content.hex(),
+                       "tls=" + ("1" if server.transport.get_extra_info("ssl_object") else "0"),
+                       "auth=" + ("1" if session.authenticated else "0")]
+            with open(a.out, "a", encoding="ascii") as f:
+                f.write(" ".join(fields) + "\n")
+            return "250 Message accepted"
+
+        async def handle_QUIT(self, server, session, envelope):
+            log_event("QUIT")
+            return "221 Bye"
+
+    context = None
+    if a.mode in ("starttls", "implicit"):
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(a.cert, a.key)
+
+    def factory():
+        kwargs = dict(hostname="mail.test", authenticator=authenticator,
+                      auth_require_tls=(a.mode == "starttls"))
+        if a.only_mechanism:
+            kwargs["auth_exclude_mechanism"] = [m for m in ("PLAIN", "LOGIN")
+                                                if m != a.only_mechanism]
+        if a.mode == "starttls":
+            kwargs["tls_context"] = context
+            kwargs["require_starttls"] = True
+        return SMTP(Handler(), **kwargs)
+
+    async def silent(reader, writer):
+        await asyncio.sleep(a.lifetime)
+
+    async def run():
+        loop = asyncio.get_running_loop()
+        if a.mode == "silent":
+            server = await asyncio.start_server(silent, "127.0.0.1", 0)
+        else:
+            server = await loop.create_server(
+                factory, "127.0.0.1", 0, ssl=context if a.mode == "implicit" else None)
+        port = server.sockets[0].getsockname()[1]
+        print(f"PORT {port}", flush=True)
+        stdin_closed = loop.run_in_executor(None, sys.stdin.read)
+        await asyncio.wait([asyncio.ensure_future(stdin_closed)], timeout=a.lifetime)
+        server.close()
+
+    asyncio.run(run())
+    # The thread reading stdin may still wait; leave without joining it.
+    sys.stdout.flush()
+    os._exit(0)
+
+
+if __name__ == "__main__":
+    main()
