@@ -10,6 +10,7 @@
 //       one call; prints "return=<n>" and "results=<r0>,<r1>,..." (default 3 bars, Param1Start
 //       -1, series filled with 0 unless --p1/--p2 set element 0).
 //       [--time T] [--step S]: bar i gets the Time T + i * S (default 0 and 0).
+//       [--closes V,V,...]: the Close of the last bars, last element last (others 0).
 //   vorlix_host <dll folder> ganzhi <year> <month> <day> <hour> [null]
 //       GetGanZhi with a TGanZhiInfo record (or a null pointer); prints "return=<n>" and
 //       "bytes=<b0>,...,<b22>" (the record starts as 0xAA bytes).
@@ -214,7 +215,7 @@ int SelfTest(Library& lib) {
     Check(ByOrdinal(lib, kOrdinals[i]) == fn[i],
           std::string(kNames[i]) + " at ordinal " + std::to_string(kOrdinals[i]));
   }
-  for (const char* absent : {"_TWLIST_15new@4", "TWLIST_15new@4", "RA_Price"}) {
+  for (const char* absent : {"_TWLIST_15new@4", "TWLIST_15new@4", "ra_price"}) {
     Check(ByName(lib, absent) == nullptr, std::string("no export ") + absent);
   }
   if (g_failures) return 1;
@@ -339,6 +340,7 @@ int Call(Library& lib, int argc, char** argv) {
   float p1 = 0, p2 = 0;
   int p1start = -1;
   std::uint32_t time0 = 0, step = 0;
+  std::vector<float> closes;  // closes of the last bars, last element last
   for (int i = 6; i + 1 < argc; i += 2) {
     const std::string opt = argv[i];
     if (opt == "--bars")
@@ -353,6 +355,12 @@ int Call(Library& lib, int argc, char** argv) {
       time0 = static_cast<std::uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
     else if (opt == "--step")
       step = static_cast<std::uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
+    else if (opt == "--closes")
+      for (const char* p = argv[i + 1]; *p;) {
+        char* end = nullptr;
+        closes.push_back(std::strtof(p, &end));
+        p = (*end == ',') ? end + 1 : end + std::strlen(end);
+      }
   }
   Record r(bars, argv[4], std::atoi(argv[5]));
   r.req.Param1Start = p1start;
@@ -361,6 +369,10 @@ int Call(Library& lib, int argc, char** argv) {
   if (!r.p2.empty()) r.p2[0] = p2;
   for (size_t i = 0; i < r.bars.size(); ++i)
     r.bars[i].Time = time0 + static_cast<std::uint32_t>(i) * step;
+  if (bars > 0 && closes.size() <= static_cast<size_t>(bars)) {
+    for (size_t j = 0; j < closes.size(); ++j)
+      r.bars[static_cast<size_t>(bars) - closes.size() + j].Close = closes[j];
+  }
   const int ret = fn(&r.req);
   std::printf("return=%d\nresults=%s\n", ret, Join(r.Out()).c_str());
   return 0;

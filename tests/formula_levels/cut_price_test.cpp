@@ -245,7 +245,8 @@ TEST_F(BAPrice, RingsAroundTheLastClose) {
   std::string trace = "22----";
   for (std::size_t c = 0; c < 48; ++c) {
     EXPECT_EQ(r[60 - 53 + c], static_cast<float>(static_cast<double>(h[c]) / 100.0)) << c;
-    trace += " " + HundredthsText(h[c]);
+    trace += ' ';
+    trace += HundredthsText(h[c]);
   }
   EXPECT_EQ(r[7], 8.35f);
   EXPECT_EQ(r[22], 12.1f);
