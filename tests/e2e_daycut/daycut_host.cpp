@@ -1,0 +1,258 @@
+// A stand-in for the charting host that checks the two day-cut exports of the real VORLIX.dll:
+// loads it by name from the given folder, publishes a running centre in the registry, writes the
+// centre's day-cut INI files into the DLL's data folder and calls TWLIST_CD1 and
+// TWLIST_CD_Sorvane3 through GetProcAddress with real records, checking results, the records'
+// first parameter elements and the datagrams received on 127.0.0.1.
+//
+//   daycut_host <dll folder>      exit code 0 when every check passed
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/time_text.h"
+#include "formula_library/request.h"
+#include "platform/fs.h"
+#include "platform/registry.h"
+#include "platform/udp.h"
+#include "platform/win_text.h"
+#include "vx_version.h"
+
+namespace {
+
+using namespace std::chrono;
+using vorlix::TFormulaRequest;
+using Export = int(__stdcall*)(TFormulaRequest*);
+
+const std::string kKey = std::string("\\SOFTWARE\\Zentavo\\Version\\") + VX_FILE_VERSION_TEXT;
+const std::string kRunId = "1741940000";
+int g_failures = 0;
+
+void Check(bool ok, const std::string& what) {
+  std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+  if (!ok) ++g_failures;
+}
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (const unsigned char c : s) {
+    char b[8];
+    if (c < 0x20 || c >= 0x7f) {
+      std::snprintf(b, sizeof b, "\\x%02x", c);
+      out += b;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+void CheckText(const std::string& got, const std::string& want, const std::string& what) {
+  Check(got == want,
+        what + (got == want ? "" : ": got \"" + Escape(got) + "\", want \"" + Escape(want) + "\""));
+}
+
+std::string Next(platform::UdpReceiver& r, int ms = 2000) {
+  const auto d = r.Receive(ms);
+  return d ? *d : std::string("<none>");
+}
+
+std::int64_t NowSeconds() {
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  return vx::WallClockSeconds(
+      {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds});
+}
+
+// One record with its series, each followed by two guard elements.
+struct Record {
+  explicit Record(int n)
+      : p1(n + 2, 0.0f), p2(n + 2, 0.0f), p3(n + 2, 0.0f), results(n + 2, 777.0f), bars(n + 2) {
+    req.Code = code.c_str();
+    req.BarCount = n;
+    req.Bars = bars.data();
+    req.Param1Start = -1;
+    req.Param1 = p1.data();
+    req.Param2 = p2.data();
+    req.Param3 = p3.data();
+    req.Results = results.data();
+    req.DataType = 8;
+  }
+  // Bars at midnight (UTC+8) of consecutive weekdays from the given day on.
+  void WeekdayBars(sys_days day) {
+    for (int i = 0; i < req.BarCount; ++i) {
+      while (weekday{day} == Saturday || weekday{day} == Sunday) day += days{1};
+      dates.push_back(day);
+      bars[static_cast<size_t>(i)].Time =
+          static_cast<std::uint32_t>(day.time_since_epoch().count() * 86400LL - 28800);
+      day += days{1};
+    }
+  }
+  int IndexOf(sys_days d) const {
+    for (size_t i = 0; i < dates.size(); ++i) {
+      if (dates[i] == d) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  bool GuardsIntact() const {
+    const size_t n = static_cast<size_t>(req.BarCount);
+    return results[n] == 777.0f && results[n + 1] == 777.0f && p1[n] == 0 && p1[n + 1] == 0;
+  }
+  std::string code = "600000.SH";
+  std::vector<float> p1, p2, p3, results;
+  std::vector<vorlix::TBar> bars;
+  std::vector<sys_days> dates;
+  TFormulaRequest req{};
+};
+
+int Run(const std::string& folder_arg) {
+  std::string folder = folder_arg;
+  if (folder.back() != '\\') folder += '\\';
+  SetDllDirectoryW(platform::Widen(folder).c_str());
+  const HMODULE dll = LoadLibraryW(L"VORLIX.dll");
+  if (!dll) {
+    std::fprintf(stderr, "cannot load VORLIX.dll from %s\n", folder.c_str());
+    return 1;
+  }
+  const auto by_name = [&](const char* name) {
+    return reinterpret_cast<Export>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
+  };
+  const auto by_ordinal = [&](int ordinal) {
+    return reinterpret_cast<Export>(reinterpret_cast<void*>(
+        GetProcAddress(dll, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(ordinal)))));
+  };
+  const Export cd1 = by_name("TWLIST_CD1");
+  const Export sorvane3 = by_name("TWLIST_CD_Sorvane3");
+  Check(cd1 != nullptr && cd1 == by_ordinal(14), "TWLIST_CD1 by name and at ordinal 14");
+  Check(sorvane3 != nullptr && sorvane3 == by_ordinal(13),
+        "TWLIST_CD_Sorvane3 by name and at ordinal 13");
+  if (g_failures) return 1;
+
+  platform::UdpReceiver status, ident;
+  Check(status.Bind("127.0.0.1", 0) && ident.Bind("127.0.0.1", 0), "listeners on 127.0.0.1");
+  auto reg = platform::NewSystemRegistry();
+  reg->WriteString(kKey, "RunID", kRunId);
+  reg->WriteString(kKey, "UDP_Port", std::to_string(status.Port()));
+  reg->WriteString(kKey, "Pr_ID_Port", std::to_string(ident.Port()));
+  reg->WriteString(kKey, "ServiceStatus", std::to_string(NowSeconds()));
+
+  // The day-cut INI files as the control centre writes them.
+  const std::string db = folder + "vorlixDB\\";
+  platform::CreateDirectories(db);
+  platform::ReplaceFileAtomically(db + "vorlix_cd.ini", "[DayCutSorvane]\r\n600000.SH=210506\r\n");
+  platform::ReplaceFileAtomically(db + "vorlix_cd_rate.ini",
+                                  "[DayCutSorvane]\r\n600000.SH=2,ON,1.1,0.9\r\n");
+  const std::string id_datagram = kRunId + ":DayCutSorvane:Pr_ID=600000.SH";
+
+  {  // Price levels: zero date 6 May (day 126), rate 2, lo 60, hi 80, base 20.
+    Record r(30);
+    r.p1[26] = 60;
+    r.p1[27] = 80;
+    r.p1[28] = 20;
+    r.p1[29] = 7;
+    Check(sorvane3(&r.req) == 1, "TWLIST_CD_Sorvane3 returns 1");
+    const std::vector<float> head(r.results.begin(), r.results.begin() + 6);
+    Check(head == std::vector<float>{0, 3.8f, 2, 5, 80, 60}, "header: version, rate, 5, hi, lo");
+    const std::vector<float> levels(r.results.begin() + 15, r.results.begin() + 20);
+    Check(levels == std::vector<float>{81.5f, 75.5f, 70, 63, 59},
+          "levels from element 19 down: 59, 63, 70, 75.5, 81.5");
+    Check(r.results[14] == 0 && r.results[20] == 0 && r.GuardsIntact(),
+          "nothing else written, nothing past BarCount");
+    CheckText(Next(status), "** 210506 **", "zero date text");
+    CheckText(Next(status), kRunId + ":DayCutSorvane:PAram1=7  20  80  60\r\n", "parameter report");
+    CheckText(Next(ident), id_datagram, "identification datagram to Pr_ID_Port");
+    Check(!status.Receive(100), "no further status text");
+  }
+  {  // A stale heartbeat.
+    reg->WriteString(kKey, "ServiceStatus", std::to_string(NowSeconds() - 1000));
+    Record r(30);
+    r.p1[26] = 60;
+    r.p1[27] = 80;
+    r.p1[28] = 20;
+    Check(sorvane3(&r.req) == 1, "stale heartbeat: returns 1");
+    Check(r.results[0] == -66.0f && r.results[19] == -66.0f && r.results[29] == -66.0f &&
+              r.results[1] == 3.8f && r.results[3] == 5.0f,
+          "stale heartbeat: -66 fill under the header");
+    Next(status);
+    Next(status);
+    CheckText(Next(status), "Orvantis exe is not running!", "heartbeat text");
+    CheckText(Next(ident), id_datagram, "identification datagram after a failed heartbeat");
+    reg->WriteString(kKey, "ServiceStatus", std::to_string(NowSeconds()));
+  }
+  {  // Day-cut time list from the formula's parameters.
+    Record r(300);
+    r.WeekdayBars(sys_days{2024y / January / 1});
+    r.p1[0] = 210506;
+    r.p2[0] = 210506;
+    Check(cd1(&r.req) == 1, "TWLIST_CD1 returns 1");
+    Check(r.results[0] == 99 && r.results[1] == 3.8f && r.results[2] == 210506 && r.results[4] == 0,
+          "TWLIST_CD1: 99 on the first bar, header");
+    const int july1 = r.IndexOf(sys_days{2024y / July / 1});
+    const int july2 = r.IndexOf(sys_days{2024y / July / 2});
+    Check(r.results[static_cast<size_t>(july1 - 20)] == 68 &&
+              r.results[static_cast<size_t>(july2 - 20)] == 0,
+          "30 June 2024 (a Sunday) marks Monday 1 July, 20 elements early");
+    Check(r.GuardsIntact(), "TWLIST_CD1 writes nothing past BarCount");
+    Check(!status.Receive(100) && !ident.Receive(50), "TWLIST_CD1 sends nothing on success");
+  }
+  {  // Zero dates from the INI file.
+    Record r(40);
+    r.WeekdayBars(sys_days{2024y / January / 1});
+    r.p3[0] = 24;
+    Check(cd1(&r.req) == 1, "TWLIST_CD1 with Param3 24 returns 1");
+    Check(r.p1[0] == 210506 && r.p2[0] == 210506 && r.results[4] == 5,
+          "zero date of vorlix_cd.ini written to Param1[0], Param2[0]; found marker 5");
+    Record other(40);
+    other.code = "000001.SZ";
+    other.req.Code = other.code.c_str();
+    other.p3[0] = 24;
+    Check(cd1(&other.req) == 1 && other.p1[0] == 101111 && other.results[4] == 0,
+          "no entry: 101111, not found");
+  }
+  {  // A zero date with too few digits.
+    Record r(40);
+    r.p1[0] = 506;
+    r.p2[0] = 506;
+    Check(cd1(&r.req) == -1, "zero date 506: TWLIST_CD1 returns -1");
+    CheckText(Next(status),
+              "--DT1--EConvertError:zero_date1 \xE4\xBD\x8D\xE6\x95\xB0\xE4\xB8\x8D\xE8\xB6\xB3: "
+              "506 zerodate1:506***\r\n",
+              "DT1 text");
+    Check(r.results[0] == 777.0f, "results untouched");
+    Record weekly(40);
+    weekly.req.DataType = 9;
+    Check(cd1(&weekly.req) == -1 && weekly.results[0] == 777.0f, "weekly bars refused");
+  }
+  {  // Failures stay inside the DLL.
+    Check(cd1(nullptr) == -1 && sorvane3(nullptr) == -1, "null request returns -1");
+    reg->WriteString(kKey, "Pr_ID_Port", "x");
+    Record r(30);
+    Check(sorvane3(&r.req) == -1, "Pr_ID_Port x: TWLIST_CD_Sorvane3 returns -1");
+    CheckText(Next(status), "TOP Exception: EConvertError - \"x\" is an invalid integer",
+              "TOP Exception text without line break");
+    Check(r.results[0] == 777.0f && !ident.Receive(100), "results untouched, no identification");
+  }
+  for (const char* v : {"RunID", "UDP_Port", "Pr_ID_Port", "ServiceStatus"}) {
+    reg->DeleteValue(kKey, v);
+  }
+  std::printf("%d failure(s)\n", g_failures);
+  return g_failures ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: daycut_host <dll folder>\n");
+    return 2;
+  }
+  try {
+    return Run(argv[1]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "error: %s\n", e.what());
+    return 1;
+  }
+}
