@@ -46,7 +46,8 @@ int Import(platform::Env& env, const TFormulaRequest& req, TLUDPTest& udp) {
   if (req.Param1 != nullptr && req.Param1Start < 0 && req.BarCount >= 1) {
     const auto number = vx::RoundToInt64(req.Param1[0]);
     if (!number) throw EConvertError("file number in Param1 is not a number");
-    name += "_" + std::to_string(*number);
+    name += '_';
+    name += std::to_string(*number);
   }
   const std::string path = OwnFolder(env) + "data" + platform::PathSeparator() + name + ".csv";
   if (!platform::FileExists(path) && !platform::DirectoryExists(path)) {
