@@ -6,8 +6,10 @@
 //   roundtrip_driver datetime NAME Y M D H MIN      sets a date or date-time picker
 //   roundtrip_driver answer yes|no                  presses Yes or No in the shown message box
 //   roundtrip_driver dat PATH SECTION KEY           prints value=... (or missing=1)
-#include <commctrl.h>
+// clang-format off
 #include <windows.h>
+#include <commctrl.h>
+// clang-format on
 
 #include <cstdio>
 #include <cstdlib>

@@ -26,6 +26,7 @@ import shutil
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -109,6 +110,17 @@ class Setup:
         self.host = None
         self.host_log = os.path.join(work, "host.log")
 
+    def run(self, args, timeout=60):
+        """Runs one Windows program and returns (exit code, its output). The output goes through
+        a file, not a pipe: a wineserver that this call happens to start inherits the output
+        handle and keeps it open, and a pipe would then never reach its end."""
+        with tempfile.TemporaryFile() as out:
+            p = subprocess.run(["timeout", "--kill-after=5", str(timeout), "wine"] + args,
+                               env=self.wine.env, stdin=subprocess.DEVNULL, stdout=out,
+                               stderr=subprocess.DEVNULL)
+            out.seek(0)
+            return p.returncode, out.read().decode("utf-8", "replace")
+
     @staticmethod
     def _values(out):
         values = {}
@@ -119,17 +131,17 @@ class Setup:
         return values
 
     def driver(self, *args, timeout=30):
-        rc, out = self.wine.run([self.driver_exe] + [str(x) for x in args], timeout=timeout)
+        rc, out = self.run([self.driver_exe] + [str(x) for x in args], timeout=timeout)
         return rc, self._values(out)
 
     def rdriver(self, *args, timeout=30):
-        rc, out = self.wine.run([self.rdriver_exe] + [str(x) for x in args], timeout=timeout)
+        rc, out = self.run([self.rdriver_exe] + [str(x) for x in args], timeout=timeout)
         return rc, self._values(out)
 
     def library(self, *args, timeout=60):
         """One command of the library's test host, with the DLL loaded from the app folder."""
-        rc, out = self.wine.run([self.vhost_exe, self.app_win] + [str(x) for x in args],
-                                timeout=timeout)
+        rc, out = self.run([self.vhost_exe, self.app_win] + [str(x) for x in args],
+                           timeout=timeout)
         return rc, self._values(out)
 
     def dump(self):
@@ -148,8 +160,9 @@ class Setup:
             return None
         return open(path, "rb").read().decode("utf-8", "replace").replace("\r\n", "\n")
 
-    def start_centre(self):
-        self.centre = self.wine.start([self.exe], cwd=self.app, timeout=900)
+    def start_centre(self, keep=False):
+        # A centre left running for the user is not bounded in time.
+        self.centre = self.wine.start([self.exe], cwd=self.app, timeout=86400 if keep else 900)
         rc, _ = self.driver("wait-window", 30000, timeout=60)
         time.sleep(0.5)
         return rc == 0
@@ -175,7 +188,13 @@ class Setup:
         return [l for l in open(self.host_log).read().splitlines()[1:] if l.startswith("dblclk")]
 
     def registry(self):
-        return self.wine.registry()
+        rc, out = self.run(["reg", "query", KEY], timeout=30)
+        values = {}
+        for line in out.splitlines():
+            parts = line.strip().split(None, 2)
+            if len(parts) >= 2 and parts[1] == "REG_SZ":
+                values[parts[0]] = parts[2] if len(parts) > 2 else ""
+        return values
 
     def send(self, port, text):
         s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -293,7 +312,7 @@ def editing_checks(s):
 def round_trip(s, artifacts, keep_open):
     """The road of one request, between the real library (in its test host) and the centre."""
     step("Start the control centre Orvantis.exe")
-    if not check("window appears", s.start_centre()):
+    if not check("window appears", s.start_centre(keep_open)):
         return
     reg = s.registry()
     say("published RunID %s, listening on 127.0.0.1:%s" % (reg.get("RunID"), reg.get("Pr_ID_Port")))
@@ -344,6 +363,7 @@ def round_trip(s, artifacts, keep_open):
 
     if keep_open:
         step("The centre stays running for you; close its window to end it")
+        stop(s.host)
         return
     step("Close the centre")
     check("centre closes with exit code 0", s.close_centre() == 0)
