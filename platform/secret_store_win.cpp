@@ -1,6 +1,9 @@
 // The user's secret store on Windows: DPAPI in user scope, without any prompt.
+// dpapi.h needs windows.h before it.
+// clang-format off
 #include <windows.h>
 #include <dpapi.h>
+// clang-format on
 
 #include <cstring>
 

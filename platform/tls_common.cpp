@@ -91,10 +91,9 @@ class Stream : public SecureStream {
     if (!ctx_) return Fail(TlsErrorText("cannot create TLS context"));
     a.SSL_CTX_ctrl(ctx_, kSslCtrlSetMinProtoVersion, kTls12Version, nullptr);
     a.SSL_CTX_set_verify(ctx_, kSslVerifyPeer, nullptr);
-    const bool roots = trust.ca_file.empty()
-                           ? UseSystemRoots(a, ctx_)
-                           : a.SSL_CTX_load_verify_locations(ctx_, trust.ca_file.c_str(),
-                                                             nullptr) == 1;
+    const bool roots = trust.ca_file.empty() ? UseSystemRoots(a, ctx_)
+                                             : a.SSL_CTX_load_verify_locations(
+                                                   ctx_, trust.ca_file.c_str(), nullptr) == 1;
     if (!roots) return Fail(TlsErrorText("no trusted roots"));
     ssl_ = a.SSL_new(ctx_);
     if (!ssl_) return Fail(TlsErrorText("cannot create TLS session"));
@@ -111,7 +110,8 @@ class Stream : public SecureStream {
     if (rc != 1) {
       const long verify = a.SSL_get_verify_result(ssl_);
       std::string why = TlsErrorText("TLS handshake failed");
-      if (verify != kX509VOk) why += std::string(" (") + a.X509_verify_cert_error_string(verify) + ")";
+      if (verify != kX509VOk)
+        why += std::string(" (") + a.X509_verify_cert_error_string(verify) + ")";
       a.SSL_free(ssl_);
       ssl_ = nullptr;
       return Fail("TLS handshake failed: " + why);

@@ -84,9 +84,9 @@ Socket Connect(const std::string& host, const std::string& port, int connect_tim
         connected = true;
       } else if (errno == EINPROGRESS) {
         for (;;) {
-          const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                deadline - Clock::now())
-                                .count();
+          const auto left =
+              std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                  .count();
           if (left <= 0) {
             error = "connection timed out";
             break;
@@ -149,9 +149,10 @@ std::string LocalAddress(Socket s) {
   socklen_t len = sizeof addr;
   if (getsockname(static_cast<int>(s), reinterpret_cast<sockaddr*>(&addr), &len) != 0) return {};
   char text[INET6_ADDRSTRLEN] = {};
-  const void* bytes = addr.ss_family == AF_INET6
-                          ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(&addr)->sin6_addr)
-                          : static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(&addr)->sin_addr);
+  const void* bytes =
+      addr.ss_family == AF_INET6
+          ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(&addr)->sin6_addr)
+          : static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(&addr)->sin_addr);
   if (!inet_ntop(addr.ss_family, bytes, text, sizeof text)) return {};
   return text;
 }

@@ -1,8 +1,11 @@
 // The system side of the TLS stream on Windows: LoadLibraryW, Winsock, the Windows root store.
+// winsock2.h must come before windows.h, and wincrypt.h after it.
+// clang-format off
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
 #include <wincrypt.h>
+// clang-format on
 
 #include <chrono>
 #include <string>

@@ -19,10 +19,10 @@ MailRuntime* g_override = nullptr;
 
 MailRuntime& CurrentMailRuntime() {
   if (g_override) return *g_override;
-  static std::unique_ptr<platform::UiThreadHandoff> handoff = platform::NewUiThreadHandoff();
+  // Never destroyed: a mail thread may still hand over its outcome while the program ends.
   static MailRuntime runtime = [] {
     MailRuntime r;
-    r.ui = handoff.get();
+    r.ui = platform::NewUiThreadHandoff().release();
     return r;
   }();
   return runtime;
@@ -183,9 +183,10 @@ void TEmailSendThread::Execute() {
     // Not a standard exception: the outcome stays as it is, and the end below still runs.
   }
 
-  // Always: end the session and release the client, then report on the UI thread.
+  // Always: end the session (QUIT while the connection is usable) and release the client, then
+  // report on the UI thread.
   try {
-    if (FSmtp->LoggedIn()) FSmtp->Logout();
+    if (FSmtp->Connected()) FSmtp->Logout();
   } catch (...) {
   }
   FSmtp.reset();

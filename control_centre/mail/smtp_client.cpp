@@ -211,7 +211,9 @@ bool SmtpClient::Ehlo() {
 
 bool SmtpClient::Authenticate() {
   const std::vector<std::string> mechs = AuthMechanisms();
-  auto offered = [&](const char* m) { return std::find(mechs.begin(), mechs.end(), m) != mechs.end(); };
+  auto offered = [&](const char* m) {
+    return std::find(mechs.begin(), mechs.end(), m) != mechs.end();
+  };
   if (offered("PLAIN")) {
     if (!Command("AUTH PLAIN " + EncodeBase64(std::string(1, '\0') + UserName + '\0' + Password))) {
       return false;

@@ -50,6 +50,8 @@ class SmtpClient {
   int ResultCode() const { return result_code_; }
   // True from a successful Login until the connection ends or fails.
   bool LoggedIn() const { return logged_in_; }
+  // True while a connection is open and no exchange on it has failed.
+  bool Connected() const { return connected_; }
 
  private:
   bool Ehlo();
@@ -65,7 +67,7 @@ class SmtpClient {
   void Disconnect();
 
   std::unique_ptr<platform::SecureStream> stream_;
-  std::string buffer_;                   // received bytes not yet taken as lines
+  std::string buffer_;                    // received bytes not yet taken as lines
   std::vector<std::string> reply_lines_;  // the text of the last reply, codes stripped
   std::vector<std::string> extensions_;   // EHLO keywords and their parameters
   std::string result_string_;

@@ -67,6 +67,9 @@ TEST(MailSecret, ProtectedPasswordReadsBackAndIsNotInClear) {
   const auto blob = platform::ProtectSecret(secret);
   ASSERT_TRUE(blob.has_value());
   EXPECT_EQ(platform::UnprotectSecret(*blob), secret);
+#ifdef _WIN32
+  EXPECT_EQ(blob->find("55-w"), std::string::npos);  // DPAPI encrypts; the native stand-in does not
+#endif
   EXPECT_FALSE(platform::UnprotectSecret("not a protected secret").has_value());
   EXPECT_FALSE(platform::UnprotectSecret("").has_value());
 }
@@ -143,8 +146,8 @@ class MailThread : public ::testing::Test {
   }
   std::unique_ptr<TEmailSendThread> NewThread(const std::string& body = "line") {
     return std::make_unique<TEmailSendThread>(runtime, "127.0.0.1", "1", "me@example.com",
-                                              "pw-never-shown", "me@example.com",
-                                              "you@example.com", "subject", body);
+                                              "pw-never-shown", "me@example.com", "you@example.com",
+                                              "subject", body);
   }
   std::unique_ptr<platform::UiThreadHandoff> ui = platform::NewUiThreadHandoff();
   mail::MailRuntime runtime;
@@ -167,7 +170,8 @@ TEST_F(MailThread, CompletionRunsOnceOnTheUiThreadWithTheFailure) {
   ASSERT_TRUE(mail_test::RunUntilThreadsEnd(*ui));
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(success);
-  EXPECT_TRUE(text.rfind("SMTP 登录失败: ", 0) == 0 || text == "发送过程中出错: 无法加载 OpenSSL 库")
+  EXPECT_TRUE(text.rfind("SMTP 登录失败: ", 0) == 0 ||
+              text == "发送过程中出错: 无法加载 OpenSSL 库")
       << text;
   EXPECT_EQ(text.find("pw-never-shown"), std::string::npos);
   EXPECT_EQ(ran_on, std::this_thread::get_id());

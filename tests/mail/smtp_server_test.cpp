@@ -191,9 +191,8 @@ TEST_F(MailServer, RefusalsNameTheStepAndNeverThePassword) {
     const char* refuse;
     const char* prefix;
   };
-  const Case cases[] = {{"mail", "设置发件人失败: "},
-                        {"rcpt", "设置收件人失败: "},
-                        {"data", "邮件发送失败: "}};
+  const Case cases[] = {
+      {"mail", "设置发件人失败: "}, {"rcpt", "设置收件人失败: "}, {"data", "邮件发送失败: "}};
   // A server that echoes the password (in clear and in base64) in its reply.
   const std::string reply =
       std::string("550 5.7.1 refused ") + kPassword + " " + mail::EncodeBase64(kPassword);

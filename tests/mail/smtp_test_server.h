@@ -64,7 +64,8 @@ struct TestPki {
                        << "extendedKeyUsage=serverAuth\n";
     const std::string csr = d + host + ".csr";
     return Run("timeout 30 openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
-               "-keyout " + leaf_key + " -out " + csr + " -subj /CN=" + host) &&
+               "-keyout " +
+               leaf_key + " -out " + csr + " -subj /CN=" + host) &&
            Run("timeout 30 openssl x509 -req -in " + csr + " -CA " + ca + " -CAkey " + d +
                "ca.key -CAcreateserial -days 2 -out " + pem + " -extfile " + ext);
   }
@@ -113,10 +114,20 @@ class SmtpTestServer {
       : out_(folder + "/received.txt"),
         events_(folder + "/events.txt"),
         log_(folder + "/server-log.txt") {
-    std::vector<std::string> args = {"/usr/bin/timeout", "-s", "KILL", "90", kPython,
+    std::vector<std::string> args = {"/usr/bin/timeout",
+                                     "-s",
+                                     "KILL",
+                                     "90",
+                                     kPython,
                                      std::string(VX_MAIL_TEST_DIR) + "/smtp_test_server.py",
-                                     "--mode", o.mode, "--out", out_, "--events", events_,
-                                     "--lifetime", "80"};
+                                     "--mode",
+                                     o.mode,
+                                     "--out",
+                                     out_,
+                                     "--events",
+                                     events_,
+                                     "--lifetime",
+                                     "80"};
     auto add = [&](const char* flag, const std::string& v) {
       if (!v.empty()) {
         args.push_back(flag);
