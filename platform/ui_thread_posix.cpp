@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 
 #include "platform/ui_thread.h"
@@ -13,33 +14,36 @@ namespace {
 class QueuedHandoff : public UiThreadHandoff {
  public:
   ~QueuedHandoff() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    closed_ = true;
-    for (Work* w : queue_) w->state = Work::State::Refused;
-    queue_.clear();
-    done_.notify_all();
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->closed = true;
+    for (Work* w : shared_->queue) w->state = Work::State::Refused;
+    shared_->queue.clear();
+    shared_->done.notify_all();
   }
 
   bool RunAndWait(const std::function<void()>& work) override {
+    // The worker keeps the queue alive while it waits: the hand-off may go meanwhile.
+    const std::shared_ptr<Shared> shared = shared_;
     Work w;
     w.fn = &work;
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (closed_) return false;
-    queue_.push_back(&w);
-    arrived_.notify_all();
-    done_.wait(lock, [&] { return w.state != Work::State::Waiting; });
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    if (shared->closed) return false;
+    shared->queue.push_back(&w);
+    shared->arrived.notify_all();
+    shared->done.wait(lock, [&] { return w.state != Work::State::Waiting; });
     if (w.state == Work::State::Refused) return false;
     if (w.error) std::rethrow_exception(w.error);
     return true;
   }
 
   int Pump(int wait_ms) override {
-    std::unique_lock<std::mutex> lock(mutex_);
-    arrived_.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] { return !queue_.empty(); });
+    Shared& s = *shared_;
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.arrived.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] { return !s.queue.empty(); });
     int count = 0;
-    while (!queue_.empty()) {
-      Work* w = queue_.front();
-      queue_.pop_front();
+    while (!s.queue.empty()) {
+      Work* w = s.queue.front();
+      s.queue.pop_front();
       lock.unlock();
       std::exception_ptr error;
       try {
@@ -51,7 +55,7 @@ class QueuedHandoff : public UiThreadHandoff {
       w->error = error;
       w->state = Work::State::Ran;
       ++count;
-      done_.notify_all();
+      s.done.notify_all();
     }
     return count;
   }
@@ -63,11 +67,14 @@ class QueuedHandoff : public UiThreadHandoff {
     State state = State::Waiting;
     std::exception_ptr error;
   };
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::condition_variable done_;
-  std::deque<Work*> queue_;
-  bool closed_ = false;
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::condition_variable done;
+    std::deque<Work*> queue;
+    bool closed = false;
+  };
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 
 }  // namespace
