@@ -1,0 +1,275 @@
+// Test driver for the control centre's window under Wine: finds Orvantis' main window and reads
+// or drives it through the window itself. One command per run; prints UTF-8 lines "key=value".
+//
+//   centre_driver wait-window MS      waits for the main window; prints hwnd=...
+//   centre_driver dump                title, client size, styles, alpha, tabs, every control
+//   centre_driver trackbar POS        moves the track bar as a user does; prints alpha=...
+//   centre_driver click NAME          clicks a button (posted, so the driver never blocks)
+//   centre_driver settext NAME TEXT   sets an edit's text
+//   centre_driver dialog MS           waits for a message box; prints its caption, text, place
+//   centre_driver dialog-ok           presses the message box's first button
+//   centre_driver foreground          prints foreground=1 when the main window is in front
+//   centre_driver close               closes the main window as its close button does
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "control_centre/centre_view.h"
+#include "control_centre/window_design.h"
+#include "platform/win_text.h"
+
+namespace {
+
+using centre::Ctl;
+
+std::string Utf8(const std::wstring& w) { return platform::Narrow(w); }
+
+std::wstring TextOf(HWND h) {
+  wchar_t buf[4096] = {};
+  // WM_GETTEXT works across processes for every window class.
+  SendMessageTimeoutW(h, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 3000,
+                      nullptr);
+  return buf;
+}
+
+// A message whose LPARAM points at a text buffer, sent across processes with the buffer placed
+// in the target process.
+std::wstring RemoteText(HWND h, UINT msg, WPARAM wp) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  HANDLE proc = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!proc) return {};
+  wchar_t text[1024] = {};
+  void* remote = VirtualAllocEx(proc, nullptr, sizeof text, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (remote) {
+    WriteProcessMemory(proc, remote, text, sizeof text, nullptr);
+    SendMessageTimeoutW(h, msg, wp, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 3000,
+                        nullptr);
+    ReadProcessMemory(proc, remote, text, sizeof text - sizeof(wchar_t), nullptr);
+    VirtualFreeEx(proc, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(proc);
+  return text;
+}
+
+HWND MainWindow() { return FindWindowW(L"OrvantisMainWindow", nullptr); }
+
+struct ChildSearch {
+  int id;
+  HWND found;
+};
+BOOL CALLBACK FindChild(HWND h, LPARAM p) {
+  auto* s = reinterpret_cast<ChildSearch*>(p);
+  if (GetDlgCtrlID(h) == s->id) {
+    s->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+HWND Control(HWND main, Ctl c) {
+  ChildSearch s{centre::kFirstControlId + static_cast<int>(c), nullptr};
+  EnumChildWindows(main, FindChild, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+Ctl ByName(const char* name) {
+  for (int i = 0; i < centre::kCtlCount; ++i) {
+    if (std::strcmp(centre::CtlName(static_cast<Ctl>(i)), name) == 0) return static_cast<Ctl>(i);
+  }
+  return Ctl::kCount;
+}
+
+void Print(const std::string& key, const std::string& value) {
+  std::printf("%s=%s\n", key.c_str(), value.c_str());
+}
+
+int Dump(HWND main) {
+  Print("title", Utf8(TextOf(main)));
+  RECT rc;
+  GetClientRect(main, &rc);
+  Print("client", std::to_string(rc.right) + "x" + std::to_string(rc.bottom));
+  const LONG style = GetWindowLongW(main, GWL_STYLE);
+  const LONG ex = GetWindowLongW(main, GWL_EXSTYLE);
+  Print("maximizebox", (style & WS_MAXIMIZEBOX) ? "1" : "0");
+  Print("minimizebox", (style & WS_MINIMIZEBOX) ? "1" : "0");
+  Print("sizing", (style & WS_THICKFRAME) ? "1" : "0");
+  Print("topmost", (ex & WS_EX_TOPMOST) ? "1" : "0");
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  if ((ex & WS_EX_LAYERED) && GetLayeredWindowAttributes(main, nullptr, &alpha, &flags)) {
+    Print("alpha", std::to_string(alpha));
+  } else {
+    Print("alpha", "none");
+  }
+  HMENU menu = GetMenu(main);
+  wchar_t buf[256] = {};
+  GetMenuStringW(menu, 0, buf, 256, MF_BYPOSITION);
+  Print("menu", Utf8(buf));
+  HMENU sub = GetSubMenu(menu, 0);
+  for (int i = 0; sub && i < GetMenuItemCount(sub); ++i) {
+    GetMenuStringW(sub, static_cast<UINT>(i), buf, 256, MF_BYPOSITION);
+    const UINT state = GetMenuState(sub, static_cast<UINT>(i), MF_BYPOSITION);
+    Print("menu." + std::to_string(i), Utf8(buf) + ((state & MF_CHECKED) ? " [checked]" : ""));
+  }
+  // Tab captions: the tab control's items, read through its window.
+  HWND tab = Control(main, Ctl::VorlixTab);
+  if (tab) {
+    const int n = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+    Print("tabs", std::to_string(n));
+    Print("tab.current", std::to_string(SendMessageW(tab, TCM_GETCURSEL, 0, 0)));
+    // The item texts need memory in the centre's process: read them with a buffer there.
+    DWORD pid = 0;
+    GetWindowThreadProcessId(tab, &pid);
+    HANDLE proc = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (proc) {
+      const SIZE_T bytes = sizeof(TCITEMW) + 512 * sizeof(wchar_t);
+      auto* remote = static_cast<char*>(
+          VirtualAllocEx(proc, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+      for (int i = 0; remote && i < n; ++i) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(TCITEMW));
+        item.cchTextMax = 512;
+        WriteProcessMemory(proc, remote, &item, sizeof item, nullptr);
+        SendMessageTimeoutW(tab, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(remote),
+                            SMTO_ABORTIFHUNG, 3000, nullptr);
+        wchar_t text[512] = {};
+        ReadProcessMemory(proc, remote + sizeof(TCITEMW), text, sizeof text - sizeof(wchar_t),
+                          nullptr);
+        Print("tab." + std::to_string(i), Utf8(text));
+      }
+      if (remote) VirtualFreeEx(proc, remote, 0, MEM_RELEASE);
+      CloseHandle(proc);
+    }
+  }
+  for (int i = 0; i < centre::kCtlCount; ++i) {
+    const Ctl c = static_cast<Ctl>(i);
+    HWND h = Control(main, c);
+    if (!h) continue;
+    const std::string name = centre::CtlName(c);
+    RECT r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&r), 2);
+    Print("rect." + name, std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+                              std::to_string(r.right - r.left) + "," +
+                              std::to_string(r.bottom - r.top));
+    Print("visible." + name, IsWindowVisible(h) ? "1" : "0");
+    const auto kind = centre::DesignOf(c).kind;
+    if (kind == centre::Kind::TrackBar) {
+      Print("pos." + name, std::to_string(SendMessageW(h, TBM_GETPOS, 0, 0)));
+      Print("min." + name, std::to_string(SendMessageW(h, TBM_GETRANGEMIN, 0, 0)));
+      Print("max." + name, std::to_string(SendMessageW(h, TBM_GETRANGEMAX, 0, 0)));
+    } else if (kind == centre::Kind::CheckBox || kind == centre::Kind::ToggleButton) {
+      Print("checked." + name, SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED ? "1" : "0");
+    }
+    if (kind == centre::Kind::StatusBar) {
+      // The simple text: asked for by its own id, or as the first part where the control keeps
+      // it there.
+      std::wstring text = RemoteText(h, SB_GETTEXTW, SB_SIMPLEID);
+      if (text.empty()) text = RemoteText(h, SB_GETTEXTW, 0);
+      Print("text." + name, Utf8(text));
+    } else if (kind != centre::Kind::DatePicker && kind != centre::Kind::DateTimePicker) {
+      Print("text." + name, Utf8(TextOf(h)));
+    }
+  }
+  return 0;
+}
+
+struct DialogSearch {
+  HWND found;
+};
+BOOL CALLBACK FindDialog(HWND h, LPARAM p) {
+  wchar_t cls[64] = {};
+  GetClassNameW(h, cls, 64);
+  if (std::wcscmp(cls, L"#32770") == 0 && IsWindowVisible(h)) {
+    reinterpret_cast<DialogSearch*>(p)->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+HWND Dialog() {
+  DialogSearch s{nullptr};
+  EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  const std::string cmd = argv[1];
+  if (cmd == "wait-window" || cmd == "dialog") {
+    const int ms = argc > 2 ? std::atoi(argv[2]) : 10000;
+    for (int waited = 0; waited <= ms; waited += 100) {
+      HWND h = cmd == "dialog" ? Dialog() : MainWindow();
+      if (h && IsWindowVisible(h)) {
+        if (cmd == "wait-window") {
+          Print("hwnd", std::to_string(reinterpret_cast<std::uintptr_t>(h)));
+          return 0;
+        }
+        Sleep(200);  // let the box reach its place
+        RECT r;
+        GetWindowRect(h, &r);
+        Print("caption", Utf8(TextOf(h)));
+        Print("text", Utf8(TextOf(GetDlgItem(h, 0xFFFF))));
+        Print("place", std::to_string(r.left) + "," + std::to_string(r.top));
+        return 0;
+      }
+      Sleep(100);
+    }
+    return 1;
+  }
+  if (cmd == "dialog-ok") {
+    HWND d = Dialog();
+    if (!d) return 1;
+    PostMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return 0;
+  }
+  HWND main = MainWindow();
+  if (!main) {
+    std::fprintf(stderr, "no main window\n");
+    return 1;
+  }
+  if (cmd == "dump") return Dump(main);
+  if (cmd == "foreground") {
+    Print("foreground", GetForegroundWindow() == main ? "1" : "0");
+    return 0;
+  }
+  if (cmd == "close") {
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (cmd == "trackbar" && argc > 2) {
+    HWND track = Control(main, Ctl::TrackBar1);
+    const int pos = std::atoi(argv[2]);
+    SendMessageW(track, TBM_SETPOS, TRUE, pos);
+    SendMessageW(GetParent(track), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, pos),
+                 reinterpret_cast<LPARAM>(track));
+    BYTE alpha = 0;
+    GetLayeredWindowAttributes(main, nullptr, &alpha, nullptr);
+    Print("alpha", std::to_string(alpha));
+    return 0;
+  }
+  if (cmd == "click" && argc > 2) {
+    const Ctl c = ByName(argv[2]);
+    HWND h = c == Ctl::kCount ? nullptr : Control(main, c);
+    if (!h) return 1;
+    PostMessageW(GetParent(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(h));
+    return 0;
+  }
+  if (cmd == "settext" && argc > 3) {
+    const Ctl c = ByName(argv[2]);
+    HWND h = c == Ctl::kCount ? nullptr : Control(main, c);
+    if (!h) return 1;
+    const std::wstring w = platform::Widen(argv[3]);
+    SendMessageTimeoutW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()), SMTO_ABORTIFHUNG,
+                        3000, nullptr);
+    return 0;
+  }
+  return 2;
+}

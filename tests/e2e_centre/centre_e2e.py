@@ -1,0 +1,307 @@
+#!/usr/bin/python3
+"""End-to-end checks of the real Orvantis.exe under Wine, in a fresh Wine prefix of its own.
+
+Start-up and publication, the window read through the window itself, the second instance, the
+track bar, the double click into a stand-in host window named Brellvox.exe, closing, a restart,
+and a start without the OpenSSL files. Every Wine process runs under a time limit; the prefix's
+wineserver is ended at the end. A screenshot of the window is kept in the artifacts folder.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+KEY = r"HKCU\SOFTWARE\Zentavo\Version\3.8.1.30"
+SSL_FILES = ("libssl-3-x64.dll", "libcrypto-3-x64.dll")
+
+failures = []
+
+
+START = time.time()
+
+
+def check(name, ok, detail=""):
+    print("%6.1fs " % (time.time() - START) +("PASS " if ok else "FAIL ") + name + ("" if ok else "  -- " + str(detail)), flush=True)
+    if not ok:
+        failures.append(name)
+    return ok
+
+
+class Wine:
+    def __init__(self, prefix, display):
+        self.env = dict(os.environ)
+        self.env.update(WINEPREFIX=prefix, WINEDEBUG="-all", DISPLAY=display,
+                        WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d")
+        self.prefix = prefix
+
+    def run(self, args, cwd=None, timeout=60):
+        # Output goes through a file, not a pipe: a wineserver started by this call would hold a
+        # pipe open long after the program ended.
+        with tempfile.TemporaryFile() as out:
+            p = subprocess.run(["timeout", "--kill-after=5", str(timeout), "wine"] +
+                               [str(x) for x in args], cwd=cwd, env=self.env, stdout=out,
+                               stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+            out.seek(0)
+            return p.returncode, out.read().decode("utf-8", "replace")
+
+    def start(self, args, cwd=None, timeout=400):
+        return subprocess.Popen(["timeout", "--kill-after=5", str(timeout), "wine"] +
+                                [str(x) for x in args],
+                                cwd=cwd, env=self.env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+                                start_new_session=True)
+
+    def kill_server(self):
+        subprocess.run(["timeout", "30", "wineserver", "-k"], env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def registry(self):
+        rc, out = self.run(["reg", "query", KEY], timeout=30)
+        values = {}
+        for line in out.splitlines():
+            parts = line.strip().split(None, 2)
+            if len(parts) >= 2 and parts[1] == "REG_SZ":
+                values[parts[0]] = parts[2] if len(parts) > 2 else ""
+        return values
+
+
+def wait_exit(proc, seconds):
+    try:
+        return proc.wait(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+def stop(proc):
+    if proc and proc.poll() is None:
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        proc.wait(timeout=10)
+
+
+def udp_sockets(port):
+    """Local IPv4 addresses with a UDP socket bound at the port."""
+    found = []
+    with open("/proc/net/udp") as f:
+        for line in f.readlines()[1:]:
+            local = line.split()[1]
+            addr, p = local.split(":")
+            if int(p, 16) == port:
+                octets = [str(int(addr[i:i + 2], 16)) for i in (6, 4, 2, 0)]
+                found.append(".".join(octets))
+    return found
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    for name in ("orvantis", "driver", "host", "work", "artifacts", "repo"):
+        ap.add_argument("--" + name, required=True)
+    a = ap.parse_args()
+
+    work = a.work
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    os.makedirs(a.artifacts, exist_ok=True)
+
+    xvfb = None
+    display = os.environ.get("DISPLAY", "")
+    if not display:
+        for n in range(140, 170):
+            if not os.path.exists("/tmp/.X11-unix/X%d" % n):
+                break
+        xvfb = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1280x1024x24", "-nolisten",
+                                 "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        display = ":%d" % n
+        time.sleep(1)
+
+    prefix = os.path.join(work, "prefix")
+    subprocess.run(["timeout", "300", os.path.join(a.repo, "scripts", "wine-prefix"), prefix],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    print("%6.1fs prefix ready" % (time.time() - START), flush=True)
+    wine = Wine(prefix, display)
+
+    app = os.path.join(work, "app")
+    os.makedirs(app)
+    exe = os.path.join(app, "Orvantis.exe")
+    shutil.copy(a.orvantis, exe)
+    for f in SSL_FILES:
+        open(os.path.join(app, f), "w").close()
+    hostdir = os.path.join(work, "host")
+    os.makedirs(hostdir)
+    shutil.copy(a.host, os.path.join(hostdir, "Brellvox.exe"))
+    shutil.copy(a.driver, os.path.join(work, "centre_driver.exe"))
+    driver_exe = os.path.join(work, "centre_driver.exe")
+
+    def driver(*args, timeout=30):
+        rc, out = wine.run([driver_exe] + [str(x) for x in args], timeout=timeout)
+        values = {}
+        for line in out.splitlines():
+            if "=" in line:
+                k, v = line.split("=", 1)
+                values[k] = v.rstrip("\r")
+        return rc, values
+
+    centre = host = None
+    try:
+        # ---- first start -----------------------------------------------------------------
+        centre = wine.start([exe], cwd=app)
+        rc, w = driver("wait-window", 30000, timeout=60)
+        if not check("window appears", rc == 0, rc):
+            return
+        time.sleep(1)
+        reg = wine.registry()
+        for name in ("RunID", "UDP_Port", "Pr_ID_Port", "ServiceStatus"):
+            check("registry %s written" % name, reg.get(name, "").isdigit(), reg)
+        run_id = reg.get("RunID", "")
+        check("ServiceStatus is a time near RunID",
+              abs(int(reg.get("ServiceStatus", "0")) - int(run_id or "0")) <= 5, reg)
+        data = os.path.join(app, "vorlixDB")
+        check("data folder created", os.path.isdir(data))
+        cfg_path = os.path.join(data, "OrvantisCFG.ini")
+        cfg = open(cfg_path, "rb").read().decode() if os.path.exists(cfg_path) else ""
+        check("OrvantisCFG.ini holds UDP_Port",
+              "[OrvantisCFG]" in cfg and ("UDP_Port=%s" % reg.get("UDP_Port")) in cfg, cfg)
+        port = int(reg.get("Pr_ID_Port", "0"))
+        if not check("the centre still runs", centre.poll() is None, centre.poll()):
+            return
+        check("listener bound on 127.0.0.1 at Pr_ID_Port only",
+              udp_sockets(port) == ["127.0.0.1"], udp_sockets(port))
+
+        rc, d = driver("dump")
+        check("title", d.get("title") == "Orvantis Preview    Ver 3.8.1.30", d.get("title"))
+        check("client size 584x429", d.get("client") == "584x429", d.get("client"))
+        check("fixed border, minimise but no maximise",
+              (d.get("maximizebox"), d.get("minimizebox"), d.get("sizing")) == ("0", "1", "0"), d)
+        check("alpha 255 and track bar 255",
+              d.get("alpha") == "255" and d.get("pos.TrackBar1") == "255", d.get("alpha"))
+        check("track bar range 190..255",
+              (d.get("min.TrackBar1"), d.get("max.TrackBar1")) == ("190", "255"))
+        check("tabs", (d.get("tabs"), d.get("tab.0"), d.get("tab.1"), d.get("tab.current")) ==
+              ("2", "DAY_Sorvane", "VorlixDLL", "0"), d)
+        expected = {
+            "listenUDP": "与Brellvox同步", "Label6": "品种（Pr_ID）：", "txtPr_ID": "txtPr_ID",
+            "Label13": "透明度：", "Label2": "原参数", "Label1": "新参数", "Label3": "原点日期：",
+            "lblZeroPoint1": "-", "Label4": "——————", "Label22": "线上价格ON/OFF：",
+            "lblShowPrice_SW": "-", "btnCopyData": "复制=>", "showPrice_SW": "ON",
+            "DelOnDAYSorvane": "删除", "Label21": "价格缩放倍数：", "lbldayCut_Rate": "-",
+            "dayCut_Rate": "1", "upDateDAY_SorvaneP": "更新数据",
+            "Label26": "表示把 当前价格 X 缩放倍数 放到九方图中，常用0.01、0.1、10、100",
+            "showMsgline": "_", "Label8": "原参数", "Label10": "新参数", "Label7": "原点位置：",
+            "lbl_ZeroPoint_DT": "", "btnZeroPointSave": "保存原点", "Label12": "偏移值：",
+            "lblShift": "", "txtShift": "", "btnZP_shift_Save": "保存偏移",
+            "Label14": "当前周期：", "Label15": "", "msg10": " ",
+            "StatusBar1": "当前运行目录：" + "Z:" + app.replace("/", "\\") + "\\",
+        }
+        for name, text in expected.items():
+            check("text of " + name, d.get("text." + name) == text, d.get("text." + name))
+        check("sync switch and toggle checked",
+              d.get("checked.listenUDP") == "1" and d.get("checked.showPrice_SW") == "1")
+        places = {"listenUDP": "24,8,90,21", "txtPr_ID": "256,8,80,25",
+                  "VorlixTab": "13,56,557,326", "TrackBar1": "88,384,100,17",
+                  }
+        for name, rect in places.items():
+            check("place of " + name, d.get("rect." + name) == rect, d.get("rect." + name))
+        check("day-cut page shown, second page hidden",
+              d.get("visible.DayCut_Time") == "1" and d.get("visible.VorlixDLL") == "0")
+
+        shot = os.path.join(a.artifacts, "orvantis.png")
+        subprocess.run(["timeout", "30", "import", "-display", display, "-window", "root", shot],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        check("screenshot kept", os.path.exists(shot), shot)
+
+        # ---- second instance -------------------------------------------------------------
+        second = wine.start([exe], cwd=app)
+        rc, box = driver("dialog", 20000, timeout=40)
+        check("second start says another instance runs",
+              box.get("text") == "一次只允许运行一个 orvantis.exe.", box)
+        driver("dialog-ok")
+        check("second start ends with 0", wait_exit(second, 30) == 0)
+        stop(second)
+        check("the running instance keeps its RunID", wine.registry().get("RunID") == run_id)
+
+        # ---- track bar -------------------------------------------------------------------
+        rc, t = driver("trackbar", 200)
+        check("track bar sets alpha", t.get("alpha") == "200", t)
+        rc, t = driver("trackbar", 100)
+        check("track bar stops at 190", t.get("alpha") == "190", t)
+
+        # ---- double click into the host ----------------------------------------------------
+        host_log = os.path.join(work, "host.log")
+        host = wine.start([os.path.join(hostdir, "Brellvox.exe"), host_log, 20, 20, 320, 240],
+                          cwd=hostdir)
+        for _ in range(100):
+            if os.path.exists(host_log) and open(host_log).read().startswith("client"):
+                break
+            time.sleep(0.1)
+        first = open(host_log).read().split() if os.path.exists(host_log) else []
+        check("stand-in host window up", len(first) >= 5, first)
+        cw, ch = (int(first[1]), int(first[2])) if len(first) >= 5 else (0, 0)
+        driver("click", "btnZeroPointSave")
+        lines = []
+        for _ in range(50):
+            lines = [l for l in open(host_log).read().splitlines()[1:] if l]
+            if any(l.startswith("dblclk") for l in lines):
+                break
+            time.sleep(0.1)
+        time.sleep(1)
+        lines = [l for l in open(host_log).read().splitlines()[1:] if l]
+        dbl = [l for l in lines if l.startswith("dblclk")]
+        check("host receives exactly one double click", len(dbl) == 1, lines)
+        check("at the centre of its client area",
+              dbl == ["dblclk %d %d" % (cw // 2, ch // 2)], (dbl, cw, ch))
+        rc, f = driver("foreground")
+        check("the centre's window is in front again", f.get("foreground") == "1", f)
+
+        # ---- close -----------------------------------------------------------------------
+        driver("close")
+        check("closing ends with exit code 0", wait_exit(centre, 30) == 0)
+        stop(centre)
+        reg = wine.registry()
+        check("closing removes ServiceStatus", "ServiceStatus" not in reg, reg)
+        check("closing keeps the ports and RunID",
+              all(n in reg for n in ("RunID", "UDP_Port", "Pr_ID_Port")), reg)
+
+        # ---- restart ---------------------------------------------------------------------
+        time.sleep(1.2)  # the run identifier counts whole seconds
+        centre = wine.start([exe], cwd=app)
+        rc, _ = driver("wait-window", 30000, timeout=60)
+        time.sleep(0.5)
+        reg2 = wine.registry()
+        check("restart keeps UDP_Port and Pr_ID_Port",
+              (reg2.get("UDP_Port"), reg2.get("Pr_ID_Port")) ==
+              (reg.get("UDP_Port"), reg.get("Pr_ID_Port")), (reg, reg2))
+        check("restart changes RunID", reg2.get("RunID") not in (None, run_id), reg2)
+        driver("close")
+        check("second close ends with 0", wait_exit(centre, 30) == 0)
+        stop(centre)
+
+        # ---- without the OpenSSL files in the current folder ------------------------------
+        elsewhere = os.path.join(work, "elsewhere")
+        os.makedirs(elsewhere)
+        centre = wine.start([exe], cwd=elsewhere)
+        rc, box = driver("dialog", 30000, timeout=60)
+        check("missing OpenSSL files: message",
+              box.get("text") == "libssl-3-x64.dll或者libcrypto-3-x64.dll  缺失！", box)
+        check("missing OpenSSL files: message at (811, 414)", box.get("place") == "811,414", box)
+        driver("dialog-ok")
+        check("missing OpenSSL files: exit code 1", wait_exit(centre, 30) == 1)
+        stop(centre)
+    finally:
+        stop(centre)
+        stop(host)
+        wine.kill_server()
+        if xvfb:
+            xvfb.kill()
+    print("%d failed" % len(failures))
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
