@@ -9,6 +9,7 @@
 //   centre_driver dialog MS           waits for a message box; prints its caption, text, place
 //   centre_driver dialog-ok           presses the message box's first button
 //   centre_driver foreground          prints foreground=1 when the main window is in front
+//   centre_driver tab N               clicks the page control's tab N with the mouse
 //   centre_driver close               closes the main window as its close button does
 #include <windows.h>
 
@@ -241,6 +242,33 @@ int main(int argc, char** argv) {
   }
   if (cmd == "close") {
     PostMessageW(main, WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (cmd == "tab" && argc > 2) {
+    HWND tab = Control(main, Ctl::VorlixTab);
+    if (!tab) return 1;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(tab, &pid);
+    HANDLE proc = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!proc) return 1;
+    RECT r{};
+    void* remote = VirtualAllocEx(proc, nullptr, sizeof r, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    SendMessageTimeoutW(tab, TCM_GETITEMRECT, std::atoi(argv[2]), reinterpret_cast<LPARAM>(remote),
+                        SMTO_ABORTIFHUNG, 3000, nullptr);
+    ReadProcessMemory(proc, remote, &r, sizeof r, nullptr);
+    VirtualFreeEx(proc, remote, 0, MEM_RELEASE);
+    CloseHandle(proc);
+    POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(tab, &pt);
+    SetForegroundWindow(main);
+    SetCursorPos(pt.x, pt.y);
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
+    Sleep(300);
+    Print("tab.current", std::to_string(SendMessageW(tab, TCM_GETCURSEL, 0, 0)));
     return 0;
   }
   if (cmd == "trackbar" && argc > 2) {

@@ -216,6 +216,17 @@ def main():
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         check("screenshot kept", os.path.exists(shot), shot)
 
+        # The second page, by a user's click on its tab.
+        rc, t = driver("tab", 1)
+        rc, d2 = driver("dump")
+        check("clicking the second tab shows its page",
+              t.get("tab.current") == "1" and d2.get("visible.VorlixDLL") == "1" and
+              d2.get("visible.DayCut_Time") == "0", (t, d2.get("visible.VorlixDLL")))
+        shot2 = os.path.join(a.artifacts, "orvantis-vorlixdll.png")
+        subprocess.run(["timeout", "30", "import", "-display", display, "-window", "root", shot2],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        driver("tab", 0)
+
         # ---- second instance -------------------------------------------------------------
         second = wine.start([exe], cwd=app)
         rc, box = driver("dialog", 20000, timeout=40)
