@@ -47,28 +47,47 @@ void TForm1::Fire(Ctl c, Event e) {
       return;
     case Event::Click:
       switch (c) {
-        case Ctl::Label6: return Label6Click();
-        case Ctl::Label2: return Label2Click();
-        case Ctl::btnCopyData: return btnCopyDataClick();
-        case Ctl::DelOnDAYSorvane: return DelOnDAYSorvaneClick();
-        case Ctl::upDateDAY_SorvaneP: return upDateDAY_SorvanePClick();
-        case Ctl::showMsgline: return showMsglineClick();
-        case Ctl::btnZeroPointSave: return btnZeroPointSaveClick();
-        case Ctl::btnZP_shift_Save: return btnZP_shift_SaveClick();
-        case Ctl::Config: return ConfigClick();
-        case Ctl::OnTop: return OnTopClick();
-        case Ctl::versionInfo: return versionInfoClick();
-        default: return;
+        case Ctl::Label6:
+          return Label6Click();
+        case Ctl::Label2:
+          return Label2Click();
+        case Ctl::btnCopyData:
+          return btnCopyDataClick();
+        case Ctl::DelOnDAYSorvane:
+          return DelOnDAYSorvaneClick();
+        case Ctl::upDateDAY_SorvaneP:
+          return upDateDAY_SorvanePClick();
+        case Ctl::showMsgline:
+          return showMsglineClick();
+        case Ctl::btnZeroPointSave:
+          return btnZeroPointSaveClick();
+        case Ctl::btnZP_shift_Save:
+          return btnZP_shift_SaveClick();
+        case Ctl::Config:
+          return ConfigClick();
+        case Ctl::OnTop:
+          return OnTopClick();
+        case Ctl::versionInfo:
+          return versionInfoClick();
+        default:
+          return;
       }
     case Event::Change:
       switch (c) {
-        case Ctl::txtPr_ID: return txtPr_IDChange();
-        case Ctl::VorlixTab: return VorlixTabChange();
-        case Ctl::TrackBar1: return TrackBar1Change();
-        case Ctl::zeroPoint1: return zeroPoint1Change();
-        case Ctl::showPrice_SW: return showPrice_SWChange();
-        case Ctl::dayCut_Rate: return dayCut_RateChange();
-        default: return;
+        case Ctl::txtPr_ID:
+          return txtPr_IDChange();
+        case Ctl::VorlixTab:
+          return VorlixTabChange();
+        case Ctl::TrackBar1:
+          return TrackBar1Change();
+        case Ctl::zeroPoint1:
+          return zeroPoint1Change();
+        case Ctl::showPrice_SW:
+          return showPrice_SWChange();
+        case Ctl::dayCut_Rate:
+          return dayCut_RateChange();
+        default:
+          return;
       }
   }
 }
@@ -90,11 +109,20 @@ int TForm1::FindFreeUdpPort() {
   const PortProbe probe = system_.ProbeFreeUdpPort();
   const char* prefix = nullptr;
   switch (probe.failed) {
-    case PortProbe::Step::None: return probe.port;
-    case PortProbe::Step::Startup: prefix = "WSAStartup 失败: "; break;
-    case PortProbe::Step::Socket: prefix = "创建套接字失败: "; break;
-    case PortProbe::Step::Bind: prefix = "绑定失败: "; break;
-    case PortProbe::Step::GetName: prefix = "获取端口失败: "; break;
+    case PortProbe::Step::None:
+      return probe.port;
+    case PortProbe::Step::Startup:
+      prefix = "WSAStartup 失败: ";
+      break;
+    case PortProbe::Step::Socket:
+      prefix = "创建套接字失败: ";
+      break;
+    case PortProbe::Step::Bind:
+      prefix = "绑定失败: ";
+      break;
+    case PortProbe::Step::GetName:
+      prefix = "获取端口失败: ";
+      break;
   }
   view_.ShowMessage(prefix + std::to_string(probe.error));
   system_.EndProgram(1);
@@ -122,7 +150,8 @@ void TForm1::FormCreate() {
       FUdpPort = std::to_string(FindFreeUdpPort());
       WriteRegString(env_, "UDP_Port", FUdpPort);
     }
-    vx::IniFile(DataFilePath(env_, kConfigIniName)).WriteString(kConfigSection, "UDP_Port", FUdpPort);
+    vx::IniFile(DataFilePath(env_, kConfigIniName))
+        .WriteString(kConfigSection, "UDP_Port", FUdpPort);
     if (FPrIdPort.empty()) {
       FPrIdPort = std::to_string(FindFreeUdpPort());
       WriteRegString(env_, "Pr_ID_Port", FPrIdPort);
@@ -156,7 +185,9 @@ void TForm1::FormShow() {
   view_.SetText(Ctl::Form, view_.Text(Ctl::Form) + " Preview    Ver " + ReadFileVersion(env_));
 }
 
-void TForm1::HeartbeatTimerTick() { WriteRegString(env_, "ServiceStatus", CurrentTimeValueText(env_)); }
+void TForm1::HeartbeatTimerTick() {
+  WriteRegString(env_, "ServiceStatus", CurrentTimeValueText(env_));
+}
 
 void TForm1::FormClose() {
   DeleteRegValue(env_, "ServiceStatus");

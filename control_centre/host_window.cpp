@@ -55,8 +55,7 @@ WindowId TForm1::FindHostWindow() {
   }
   if (!matched) return 0;
   WindowId found = 0;
-  desktop.EnumTopLevelWindows(
-      [&](WindowId w) { return EnumHostWindowsProc(desktop, w, &found); });
+  desktop.EnumTopLevelWindows([&](WindowId w) { return EnumHostWindowsProc(desktop, w, &found); });
   return found;
 }
 

@@ -32,9 +32,9 @@ enum class Kind {
 struct ControlDesign {
   Ctl id;
   Kind kind;
-  Ctl parent;         // Form, a page, a panel, or a menu item
-  int x, y, w, h;     // left, top, width, height in the parent's client area; 0 × 0 sizes itself
-  const char* text;   // caption or text, UTF-8
+  Ctl parent;        // Form, a page, a panel, or a menu item
+  int x, y, w, h;    // left, top, width, height in the parent's client area; 0 × 0 sizes itself
+  const char* text;  // caption or text, UTF-8
   bool checked = false;
   bool bold = false;
   Color color = kDefaultColor;       // background; kDefaultColor for none of its own

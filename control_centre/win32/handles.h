@@ -1,8 +1,10 @@
 #pragma once
 // Move-only owners of the Windows handles the window and its helpers keep.
 
+// clang-format off
 #include <winsock2.h>
 #include <windows.h>
+// clang-format on
 
 #include <utility>
 

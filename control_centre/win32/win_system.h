@@ -2,8 +2,10 @@
 // The control centre's operating-system side on Windows: the single-instance mutex, the free-port
 // probe, the UDP listener that reports through window messages, and the desktop.
 
+// clang-format off
 #include <winsock2.h>
 #include <windows.h>
+// clang-format on
 
 #include <memory>
 #include <vector>

@@ -5,8 +5,8 @@
 #include <exception>
 #include <vector>
 
-#include "control_centre/window_design.h"
 #include "control_centre/win32/win_system.h"
+#include "control_centre/window_design.h"
 #include "platform/win_text.h"
 
 namespace centre::win32 {
@@ -171,30 +171,52 @@ void Win32View::CreateControls(HINSTANCE instance) {
     DWORD style = WS_CHILD | WS_VISIBLE;
     DWORD ex = 0;
     switch (d.kind) {
-      case Kind::CheckBox: cls = L"BUTTON"; style |= BS_AUTOCHECKBOX | WS_TABSTOP; break;
-      case Kind::Label: cls = L"STATIC"; style |= SS_LEFT | SS_NOTIFY | SS_NOPREFIX; break;
+      case Kind::CheckBox:
+        cls = L"BUTTON";
+        style |= BS_AUTOCHECKBOX | WS_TABSTOP;
+        break;
+      case Kind::Label:
+        cls = L"STATIC";
+        style |= SS_LEFT | SS_NOTIFY | SS_NOPREFIX;
+        break;
       case Kind::Edit:
         cls = L"EDIT";
         style |= ES_AUTOHSCROLL | WS_TABSTOP;
         ex = WS_EX_CLIENTEDGE;
         break;
-      case Kind::PageControl: cls = WC_TABCONTROLW; style |= WS_CLIPSIBLINGS | WS_TABSTOP; break;
+      case Kind::PageControl:
+        cls = WC_TABCONTROLW;
+        style |= WS_CLIPSIBLINGS | WS_TABSTOP;
+        break;
       case Kind::Page:
       case Kind::Panel:
         cls = kContainerClass;
         style |= WS_CLIPCHILDREN;
         ex = WS_EX_CONTROLPARENT;
         break;
-      case Kind::TrackBar: cls = TRACKBAR_CLASSW; style |= TBS_HORZ | TBS_NOTICKS | WS_TABSTOP; break;
-      case Kind::StatusBar: cls = STATUSCLASSNAMEW; style |= CCS_BOTTOM; break;
-      case Kind::Button: cls = L"BUTTON"; style |= BS_PUSHBUTTON | WS_TABSTOP; break;
+      case Kind::TrackBar:
+        cls = TRACKBAR_CLASSW;
+        style |= TBS_HORZ | TBS_NOTICKS | WS_TABSTOP;
+        break;
+      case Kind::StatusBar:
+        cls = STATUSCLASSNAMEW;
+        style |= CCS_BOTTOM;
+        break;
+      case Kind::Button:
+        cls = L"BUTTON";
+        style |= BS_PUSHBUTTON | WS_TABSTOP;
+        break;
       case Kind::ToggleButton:
         cls = L"BUTTON";
         style |= BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP;
         break;
       case Kind::DatePicker:
-      case Kind::DateTimePicker: cls = DATETIMEPICK_CLASSW; style |= WS_TABSTOP; break;
-      default: continue;  // the window, menu items, timers and the UDP component
+      case Kind::DateTimePicker:
+        cls = DATETIMEPICK_CLASSW;
+        style |= WS_TABSTOP;
+        break;
+      default:
+        continue;  // the window, menu items, timers and the UDP component
     }
     if (d.kind == Kind::Page && d.id != Ctl::DayCut_Time) style &= ~WS_VISIBLE;
     HWND parent = ParentWindow(d.parent);
@@ -217,8 +239,12 @@ void Win32View::CreateControls(HINSTANCE instance) {
     SendMessageW(hw, WM_SETFONT, reinterpret_cast<WPARAM>(d.bold ? bold_font_.get() : font_.get()),
                  FALSE);
     switch (d.kind) {
-      case Kind::Panel: SetWindowLongPtrW(hw, GWLP_USERDATA, kBevelled); break;
-      case Kind::Page: SetWindowPos(hw, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); break;
+      case Kind::Panel:
+        SetWindowLongPtrW(hw, GWLP_USERDATA, kBevelled);
+        break;
+      case Kind::Page:
+        SetWindowPos(hw, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        break;
       case Kind::PageControl:
         for (Ctl page : {Ctl::DayCut_Time, Ctl::VorlixDLL}) {
           std::wstring caption = Widen(DesignOf(page).text);
@@ -254,7 +280,8 @@ void Win32View::CreateControls(HINSTANCE instance) {
       case Kind::Label:
         if (d.w == 0 && d.h == 0) AutoSize(d.id);
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -268,7 +295,8 @@ void Win32View::AutoSize(Ctl c) {
   HDC dc = GetDC(hw);
   HGDIOBJ old = SelectObject(dc, d.bold ? bold_font_.get() : font_.get());
   SIZE sz{};
-  GetTextExtentPoint32W(dc, text.empty() ? L" " : text.c_str(), text.empty() ? 1 : static_cast<int>(text.size()), &sz);
+  GetTextExtentPoint32W(dc, text.empty() ? L" " : text.c_str(),
+                        text.empty() ? 1 : static_cast<int>(text.size()), &sz);
   SelectObject(dc, old);
   ReleaseDC(hw, dc);
   if (text.empty()) sz.cx = 1;
@@ -342,7 +370,8 @@ LRESULT CALLBACK Win32View::ContainerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp
         return 0;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   return DefWindowProcW(h, msg, wp, lp);
 }
@@ -375,7 +404,8 @@ LRESULT Win32View::Handle(UINT msg, WPARAM wp, LPARAM lp) {
           if (code == EN_CHANGE) Dispatch(c, Event::Change);
           if (code == EN_KILLFOCUS) Dispatch(c, Event::Exit);
           break;
-        default: break;
+        default:
+          break;
       }
       return 0;
     }
@@ -399,7 +429,8 @@ LRESULT Win32View::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_HSCROLL:
       if (reinterpret_cast<HWND>(lp) == hwnds_[Index(Ctl::TrackBar1)] && lp != 0) {
-        const int pos = static_cast<int>(SendMessageW(reinterpret_cast<HWND>(lp), TBM_GETPOS, 0, 0));
+        const int pos =
+            static_cast<int>(SendMessageW(reinterpret_cast<HWND>(lp), TBM_GETPOS, 0, 0));
         if (pos != track_position_) {
           track_position_ = pos;
           Dispatch(Ctl::TrackBar1, Event::Change);
@@ -433,9 +464,14 @@ LRESULT Win32View::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case kUdpMessage:
       if (listener_) {
         switch (listener_->Classify(wp, lp)) {
-          case Win32Listener::Note::Receive: Dispatch(Ctl::LUDPComponent1, Event::Receive); break;
-          case Win32Listener::Note::Error: Dispatch(Ctl::LUDPComponent1, Event::Error); break;
-          case Win32Listener::Note::Ignore: break;
+          case Win32Listener::Note::Receive:
+            Dispatch(Ctl::LUDPComponent1, Event::Receive);
+            break;
+          case Win32Listener::Note::Error:
+            Dispatch(Ctl::LUDPComponent1, Event::Error);
+            break;
+          case Win32Listener::Note::Ignore:
+            break;
         }
       }
       return 0;
@@ -458,7 +494,8 @@ LRESULT Win32View::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       }
       PostQuitMessage(0);
       return 0;
-    default: break;
+    default:
+      break;
   }
   return DefWindowProcW(hwnd_, msg, wp, lp);
 }
@@ -473,9 +510,12 @@ void Win32View::ShowPage(Tab tab) {
 std::string Win32View::Text(Ctl c) {
   const auto& d = DesignOf(c);
   switch (d.kind) {
-    case Kind::Window: return Narrow(WindowText(hwnd_));
-    case Kind::StatusBar: return status_text_;
-    case Kind::Page: return d.text;
+    case Kind::Window:
+      return Narrow(WindowText(hwnd_));
+    case Kind::StatusBar:
+      return status_text_;
+    case Kind::Page:
+      return d.text;
     case Kind::MenuItem: {
       wchar_t buf[256] = {};
       if (c == Ctl::Config) {
@@ -486,8 +526,10 @@ std::string Win32View::Text(Ctl c) {
       return Narrow(buf);
     }
     case Kind::Timer:
-    case Kind::Udp: return {};
-    default: return hwnds_[Index(c)] ? Narrow(WindowText(hwnds_[Index(c)])) : std::string();
+    case Kind::Udp:
+      return {};
+    default:
+      return hwnds_[Index(c)] ? Narrow(WindowText(hwnds_[Index(c)])) : std::string();
   }
 }
 
@@ -495,7 +537,9 @@ void Win32View::SetText(Ctl c, const std::string& utf8) {
   const auto& d = DesignOf(c);
   const std::wstring w = Widen(utf8);
   switch (d.kind) {
-    case Kind::Window: SetWindowTextW(hwnd_, w.c_str()); return;
+    case Kind::Window:
+      SetWindowTextW(hwnd_, w.c_str());
+      return;
     case Kind::StatusBar:
       status_text_ = utf8;
       if (hwnds_[Index(c)]) {
@@ -515,7 +559,8 @@ void Win32View::SetText(Ctl c, const std::string& utf8) {
       return;
     case Kind::Page:
     case Kind::Timer:
-    case Kind::Udp: return;
+    case Kind::Udp:
+      return;
     default:
       if (!hwnds_[Index(c)]) return;
       SetWindowTextW(hwnds_[Index(c)], w.c_str());
@@ -524,7 +569,8 @@ void Win32View::SetText(Ctl c, const std::string& utf8) {
 }
 
 bool Win32View::Checked(Ctl c) {
-  if (c == Ctl::OnTop) return (GetMenuState(config_menu_, static_cast<UINT>(IdOf(c)), MF_BYCOMMAND) & MF_CHECKED) != 0;
+  if (c == Ctl::OnTop)
+    return (GetMenuState(config_menu_, static_cast<UINT>(IdOf(c)), MF_BYCOMMAND) & MF_CHECKED) != 0;
   HWND hw = hwnds_[Index(c)];
   return hw && SendMessageW(hw, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
@@ -576,7 +622,8 @@ void Win32View::SetFocus(Ctl c) {
 
 platform::LocalTime Win32View::DateTime(Ctl c) {
   SYSTEMTIME st{};
-  if (hwnds_[Index(c)]) SendMessageW(hwnds_[Index(c)], DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st));
+  if (hwnds_[Index(c)])
+    SendMessageW(hwnds_[Index(c)], DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st));
   return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds};
 }
 
@@ -589,7 +636,8 @@ void Win32View::SetDateTime(Ctl c, const platform::LocalTime& t) {
   st.wMinute = static_cast<WORD>(t.minute);
   st.wSecond = static_cast<WORD>(t.second);
   st.wMilliseconds = static_cast<WORD>(t.millisecond);
-  if (hwnds_[Index(c)]) SendMessageW(hwnds_[Index(c)], DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
+  if (hwnds_[Index(c)])
+    SendMessageW(hwnds_[Index(c)], DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
 }
 
 Color Win32View::ColorOf(Ctl c) { return colors_[Index(c)]; }

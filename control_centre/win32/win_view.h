@@ -2,8 +2,10 @@
 // The main window of the control centre in plain Win32: it creates the controls of the window's
 // design, reads and writes them, and forwards each event to the centre's logic.
 
+// clang-format off
 #include <winsock2.h>
 #include <windows.h>
+// clang-format on
 
 #include <array>
 #include <string>

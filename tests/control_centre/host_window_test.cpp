@@ -101,9 +101,9 @@ TEST_F(HostWindow, OnTopLiftsTheWindowToApplicationLevelDuringTheClickOnly) {
   view.UserFires(Ctl::OnTop, Event::Click);  // checked: system-wide stay-on-top
   ASSERT_EQ(view.Style(), FormStyle::SystemStayOnTop);
   form.ClickHostChart();
-  EXPECT_EQ(view.StyleHistory(), (std::vector<FormStyle>{FormStyle::SystemStayOnTop,
-                                                         FormStyle::StayOnTop,
-                                                         FormStyle::SystemStayOnTop}));
+  EXPECT_EQ(view.StyleHistory(),
+            (std::vector<FormStyle>{FormStyle::SystemStayOnTop, FormStyle::StayOnTop,
+                                    FormStyle::SystemStayOnTop}));
   EXPECT_EQ(view.ProcessMessagesCalls(), 1);
 
   view.UserFires(Ctl::OnTop, Event::Click);  // unchecked: the click leaves the style alone

@@ -64,7 +64,7 @@ TEST(IniFile, RefusesTextThatWouldChangeTheFilesLines) {
   ini.WriteString("S", "K", "v");
   const std::string before = ReadAll(path);
   const std::string bad_keys[] = {"a=b", "a\nb", "a\rb", std::string("a\0b", 3), "[x", ";x", "#x",
-                                  " x", "x ", "a]b"};
+                                  " x",  "x ",   "a]b"};
   for (const auto& k : bad_keys) {
     SCOPED_TRACE(k);
     EXPECT_FALSE(IniFile::IsSafeKey(k));

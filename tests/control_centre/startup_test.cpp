@@ -30,7 +30,8 @@ class StartUp : public ::testing::Test {
     return env.registry_.Get(RegistryKeyPath(env), name);
   }
   std::string CfgUdpPort() {
-    return vx::IniFile(DataFilePath(env, "OrvantisCFG.ini")).ReadString("OrvantisCFG", "UDP_Port", "?");
+    return vx::IniFile(DataFilePath(env, "OrvantisCFG.ini"))
+        .ReadString("OrvantisCFG", "UDP_Port", "?");
   }
 
   vx_test::FakeEnv env{"Orvantis.exe"};
@@ -58,8 +59,7 @@ TEST_F(StartUp, FirstStartPublishesEverythingAndListensOnLoopback) {
   EXPECT_TRUE(sys.listener.Listening());
   EXPECT_EQ(sys.listener.Host(), "127.0.0.1");
   EXPECT_EQ(sys.listener.Port(), 40002);
-  EXPECT_EQ(sys.file_checks,
-            (std::vector<std::string>{"libcrypto-3-x64.dll", "libssl-3-x64.dll"}));
+  EXPECT_EQ(sys.file_checks, (std::vector<std::string>{"libcrypto-3-x64.dll", "libssl-3-x64.dll"}));
   EXPECT_TRUE(view.TimerEnabled(Ctl::HeartbeatTimer));
   EXPECT_EQ(view.TimerInterval(Ctl::HeartbeatTimer), 300000u);
   EXPECT_FALSE(view.TimerEnabled(Ctl::TimerQuit));

@@ -124,9 +124,10 @@ TEST_F(Window, ToggleCaptionFollowsUserAndProgramChanges) {
 
 TEST_F(Window, AboutBoxShowsItsTwoLines) {
   view.UserFires(Ctl::versionInfo, Event::Click);
-  EXPECT_EQ(view.MessageTexts(),
-            std::vector<std::string>{
-                "本软件包括OrvantisV*.exe和vorlixdll_V*.dll系列应用程序和动态库\r\n（*为版本数字）"});
+  EXPECT_EQ(
+      view.MessageTexts(),
+      std::vector<std::string>{
+          "本软件包括OrvantisV*.exe和vorlixdll_V*.dll系列应用程序和动态库\r\n（*为版本数字）"});
 }
 
 TEST_F(Window, HandlersThatDoNothingChangeNothing) {

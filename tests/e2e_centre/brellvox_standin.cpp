@@ -22,11 +22,20 @@ void Log(const char* what, LPARAM lp) {
 
 LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_LBUTTONDBLCLK: Log("dblclk", lp); return 0;
-    case WM_LBUTTONDOWN: Log("down", lp); return 0;
-    case WM_TIMER: DestroyWindow(h); return 0;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
-    default: return DefWindowProcW(h, msg, wp, lp);
+    case WM_LBUTTONDBLCLK:
+      Log("dblclk", lp);
+      return 0;
+    case WM_LBUTTONDOWN:
+      Log("down", lp);
+      return 0;
+    case WM_TIMER:
+      DestroyWindow(h);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(h, msg, wp, lp);
   }
 }
 

@@ -11,9 +11,10 @@
 //   centre_driver foreground          prints foreground=1 when the main window is in front
 //   centre_driver tab N               clicks the page control's tab N with the mouse
 //   centre_driver close               closes the main window as its close button does
+// clang-format off
 #include <windows.h>
-
 #include <commctrl.h>
+// clang-format on
 
 #include <cstdio>
 #include <cstring>
@@ -45,7 +46,8 @@ std::wstring RemoteText(HWND h, UINT msg, WPARAM wp) {
   HANDLE proc = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
   if (!proc) return {};
   wchar_t text[1024] = {};
-  void* remote = VirtualAllocEx(proc, nullptr, sizeof text, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  void* remote =
+      VirtualAllocEx(proc, nullptr, sizeof text, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
   if (remote) {
     WriteProcessMemory(proc, remote, text, sizeof text, nullptr);
     SendMessageTimeoutW(h, msg, wp, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 3000,
@@ -125,7 +127,8 @@ int Dump(HWND main) {
     // The item texts need memory in the centre's process: read them with a buffer there.
     DWORD pid = 0;
     GetWindowThreadProcessId(tab, &pid);
-    HANDLE proc = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    HANDLE proc =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
     if (proc) {
       const SIZE_T bytes = sizeof(TCITEMW) + 512 * sizeof(wchar_t);
       auto* remote = static_cast<char*>(
@@ -249,10 +252,12 @@ int main(int argc, char** argv) {
     if (!tab) return 1;
     DWORD pid = 0;
     GetWindowThreadProcessId(tab, &pid);
-    HANDLE proc = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    HANDLE proc =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
     if (!proc) return 1;
     RECT r{};
-    void* remote = VirtualAllocEx(proc, nullptr, sizeof r, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    void* remote =
+        VirtualAllocEx(proc, nullptr, sizeof r, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     SendMessageTimeoutW(tab, TCM_GETITEMRECT, std::atoi(argv[2]), reinterpret_cast<LPARAM>(remote),
                         SMTO_ABORTIFHUNG, 3000, nullptr);
     ReadProcessMemory(proc, remote, &r, sizeof r, nullptr);

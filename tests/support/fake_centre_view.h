@@ -22,7 +22,7 @@ class FakeCentreView : public centre::CentreView {
     enum class Kind { Message, MessageAt, Question, Error } kind;
     std::string caption;  // questions only
     std::string text;
-    int x = 0, y = 0;     // MessageAt only
+    int x = 0, y = 0;  // MessageAt only
   };
 
   FakeCentreView() {
