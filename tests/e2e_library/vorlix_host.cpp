@@ -395,7 +395,8 @@ int GanZhi(Library& lib, int argc, char** argv) {
                      null_record ? nullptr : record);
   std::string bytes;
   for (size_t i = 0; i < sizeof record; ++i) {
-    bytes += (i ? "," : "") + std::to_string(record[i]);
+    if (i) bytes += ',';
+    bytes += std::to_string(record[i]);
   }
   std::printf("return=%d\nbytes=%s\n", ret, bytes.c_str());
   return 0;
