@@ -20,9 +20,6 @@ constexpr std::int32_t kDailyBars = 8;
 constexpr std::size_t kFirstPair = 2;  // items 0 and 1 are the header line's column names
 constexpr std::string_view kCrLf = "\r\n";
 
-// The bar time in seconds from 1970-01-01 00:00.
-std::int64_t BarSeconds(const TBar& bar) { return vx::WallClockSeconds(BarTime(bar)); }
-
 // Digits only, between min and max of them; their value.
 std::optional<int> DigitsField(std::string_view text, std::size_t min, std::size_t max) {
   if (text.size() < min || text.size() > max) return std::nullopt;

@@ -41,8 +41,6 @@ class EInvalidOp : public LibraryError {
   const char* ClassName() const noexcept override { return "EInvalidOp"; }
 };
 
-// Seconds of a bar's date and time (Time + 8 hours) and of a day's midnight, on one scale.
-std::int64_t BarSeconds(const TBar& bar) { return vx::WallClockSeconds(BarTime(bar)); }
 std::int64_t MidnightSeconds(sys_days day) {
   return static_cast<std::int64_t>(day.time_since_epoch().count()) * 86400;
 }

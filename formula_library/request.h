@@ -56,11 +56,12 @@ static_assert(sizeof(TFormulaRequest) == 60);
 // The largest BarCount the exports accept; a negative count is refused too.
 inline constexpr std::int32_t kBarCountLimit = 61440;
 
-// The bar's date and time: Time plus 8 hours as an unsigned 32-bit sum, counted from
-// 1970-01-01 00:00:00 with no time-zone conversion.
-inline platform::LocalTime BarTime(const TBar& bar) {
-  const std::uint32_t shifted = bar.Time + 28800u;
-  return vx::WallClockFromSeconds(shifted);
+// The bar's time in seconds and as a date and time: Time plus 8 hours as an unsigned 32-bit sum,
+// counted from 1970-01-01 00:00:00 with no time-zone conversion.
+inline std::int64_t BarSeconds(const TBar& bar) {
+  return static_cast<std::uint32_t>(bar.Time + 28800u);
 }
+
+inline platform::LocalTime BarTime(const TBar& bar) { return vx::WallClockFromSeconds(BarSeconds(bar)); }
 
 }  // namespace vorlix

@@ -115,9 +115,6 @@ std::int64_t DateTimeSeconds(const std::string& text) {
   return vx::WallClockSeconds({y, mo, d, h, mi, 0, 0});
 }
 
-// The bar time in seconds: Time plus 8 hours as an unsigned 32-bit sum.
-std::int64_t BarSeconds(const TBar& bar) { return static_cast<std::uint32_t>(bar.Time + 28800u); }
-
 // The flag as its message shows it: a decimal integer, or NAN / INF / -INF.
 std::string FlagText(float value, std::optional<std::int64_t> rounded) {
   if (rounded) return std::to_string(*rounded);

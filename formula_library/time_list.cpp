@@ -27,9 +27,6 @@ constexpr std::int64_t kMinLookBack = 50;
 // Larger limits behave alike (no bar is that far back); keeps the window arithmetic in range.
 constexpr double kMaxLookBack = 1e15;
 
-// The bar time in seconds from 1970-01-01 00:00.
-std::int64_t BarSeconds(const TBar& bar) { return vx::WallClockSeconds(BarTime(bar)); }
-
 std::string RoundedText(float x) {
   const auto r = vx::RoundToInt64(x);
   return r ? std::to_string(*r) : std::string("0");
