@@ -139,7 +139,7 @@ int RunRotationExport(platform::Env& env, const TFormulaRequest* req, std::strin
     link->Send(TInstrumentIdMessage(values[1], tag, code, req->DataType));
 
     const std::int32_t n = req->BarCount;
-    if (req->Results == nullptr || n < 0 || n > kBarCountLimit || (n > 0 && req->Bars == nullptr)) {
+    if (req->Results == nullptr || n < 0 || (n > 0 && req->Bars == nullptr)) {
       AppendLogLine(env, LogFilePath(env),
                     std::string(name) + ": Bars/ResultBuf=nil or NumData invalid: " +
                         std::to_string(n) + std::string(kCrLf));

@@ -9,8 +9,8 @@
 //
 // Return values of both:
 //   1  the call ran to its end (also with no parameter value, or with no walk to run)
-//  -1  null request; Results missing, Bars missing while BarCount > 0, or BarCount outside
-//      0..61440 (nothing written); RA_Price's direction flag (a constant Param1) neither 30 nor
+//  -1  null request; Results missing, Bars missing while BarCount > 0, or BarCount negative
+//      (nothing written); RA_Price's direction flag (a constant Param1) neither 30 nor
 //      90 (every element 0); a parameter value with too few items, a number or date field that
 //      does not convert or a date that does not exist (every element 0); a registry value that is
 //      not text or a UDP_Port text that is not an integer (Results untouched).

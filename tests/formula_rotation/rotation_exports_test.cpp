@@ -362,13 +362,12 @@ TEST_F(Rotation, RecordsThatAreRefused) {
       return time ? vorlix::RaTime(env, rb.get()) : vorlix::RaPrice(env, rb.get());
     };
     EXPECT_EQ(time ? vorlix::RaTime(env, nullptr) : vorlix::RaPrice(env, nullptr), -1);
-    for (int variant = 0; variant < 4; ++variant) {
+    for (int variant = 0; variant < 3; ++variant) {
       SCOPED_TRACE(variant);
       UseBars(30, 2.0f);
       if (variant == 0) rb.req().Results = nullptr;
       if (variant == 1) rb.req().BarCount = -1;
-      if (variant == 2) rb.req().BarCount = vorlix::kBarCountLimit + 1;
-      if (variant == 3) rb.req().Bars = nullptr;
+      if (variant == 2) rb.req().Bars = nullptr;
       EXPECT_EQ(call(), -1);
       EXPECT_EQ(rb.results()[0], kUntouched);
       EXPECT_TRUE(rb.GuardsIntact());
@@ -396,6 +395,34 @@ TEST_F(Rotation, RecordsThatAreRefused) {
   EXPECT_NE(vx_test::ReadFile(LogPath()).find(
                 "RA_Time TOP Exception: EConvertError - \"abc\" is an invalid integer\r\n"),
             std::string::npos);
+}
+
+TEST_F(Rotation, LongSeriesAreComputed) {
+  // No upper bound on the number of bars: a long series is walked and marked like a short one.
+  SetParameter("ZP_RA_Cut_Price", "10,1.1,0.9,buy,1.2,45");
+  SetParameter("ZP_RA_Cut_Time", "202501300930,202502050000,90");
+  const int n = 61441;
+  UseBars(n, 2.0f);
+  SetFlag(30);
+  EXPECT_EQ(vorlix::RaPrice(env, rb.get()), 1);
+  auto r = rb.Results();
+  EXPECT_EQ(r[n - 1], 1.2f);
+  EXPECT_EQ(r[n - 6], Scaled(22.333f, 10));
+  EXPECT_EQ(r[n - 7], 0.0f);
+  EXPECT_EQ(r[1], kVersion);
+  EXPECT_TRUE(rb.GuardsIntact());
+
+  UseBars(n);
+  EXPECT_EQ(vorlix::RaTime(env, rb.get()), 1);
+  r = rb.Results();
+  EXPECT_EQ(r[10], 99.0f);
+  EXPECT_EQ(r[15], 98.0f);
+  EXPECT_EQ(r[17], 80.0f);
+  int marks = 0;
+  for (int i = 16; i < n; ++i) marks += r[static_cast<size_t>(i)] == 80.0f;
+  EXPECT_GT(marks, 100);  // the walk goes on far past the first bars
+  EXPECT_TRUE(rb.GuardsIntact());
+  Datagrams();
 }
 
 // --- RA_Time -------------------------------------------------------------------------------------
