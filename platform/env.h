@@ -29,7 +29,8 @@ class Registry {
   virtual std::optional<std::string> ReadString(const std::string& key, const std::string& name) = 0;
   // Creates the key when needed and writes a REG_SZ value. Throws std::runtime_error on failure.
   virtual void WriteString(const std::string& key, const std::string& name, const std::string& value) = 0;
-  // Deletes a value; false when it was not there or could not be deleted.
+  // Opens the key as WriteString does, creating it when missing, and deletes a value; false when
+  // the value was not there or could not be deleted.
   virtual bool DeleteValue(const std::string& key, const std::string& name) = 0;
 };
 

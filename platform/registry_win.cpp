@@ -85,9 +85,10 @@ class WinRegistry : public Registry {
   }
 
   bool DeleteValue(const std::string& key, const std::string& name) override {
+    // The key is opened as WriteString opens it, so a key that is missing is made (empty).
     Key k;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, SubKey(key).c_str(), 0, KEY_SET_VALUE, k.out()) !=
-        ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, SubKey(key).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                        k.out(), nullptr) != ERROR_SUCCESS) {
       return false;
     }
     return RegDeleteValueW(k.get(), Widen(name).c_str()) == ERROR_SUCCESS;

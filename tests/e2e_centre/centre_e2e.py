@@ -289,9 +289,15 @@ def main():
               (reg2.get("UDP_Port"), reg2.get("Pr_ID_Port")) ==
               (reg.get("UDP_Port"), reg.get("Pr_ID_Port")), (reg, reg2))
         check("restart changes RunID", reg2.get("RunID") not in (None, run_id), reg2)
+        # The key removed while the centre runs: closing opens it the way writing does, so it
+        # is made again (empty) as ServiceStatus is deleted.
+        wine.run(["reg", "delete", KEY, "/f"], timeout=30)
         driver("close")
         check("second close ends with 0", wait_exit(centre, 30) == 0)
         stop(centre)
+        rc, _ = wine.run(["reg", "query", KEY], timeout=30)
+        check("closing makes a removed key again", rc == 0, rc)
+        check("closing leaves no ServiceStatus", "ServiceStatus" not in wine.registry())
 
         # ---- without the OpenSSL files in the current folder ------------------------------
         elsewhere = os.path.join(work, "elsewhere")
