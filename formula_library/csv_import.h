@@ -25,7 +25,7 @@
 
 namespace vorlix {
 
-// Seconds from 1970-01-01 00:00 to 00:00 of the date written "YYYY/MM/DD" (1 to 4 digits for the
+// Seconds from 1970-01-01 00:00 to 00:00 of the date written "YYYY/MM/DD" (4 digits for the
 // year, 1 or 2 for month and day, a valid date of the years 1 to 9999); nullopt otherwise.
 std::optional<std::int64_t> CsvDateSeconds(std::string_view text);
 
