@@ -2,6 +2,7 @@
 // client area, then give the foreground back to the centre.
 #include <string_view>
 
+#include "common/same_text.h"
 #include "control_centre/centre.h"
 
 namespace centre {
@@ -9,17 +10,6 @@ namespace centre {
 std::uint32_t HostProcessId = 0;
 
 namespace {
-
-bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Executable names are at most 259 characters in the process snapshot.
 constexpr std::size_t kMaxExeName = 259;
@@ -47,7 +37,7 @@ WindowId TForm1::FindHostWindow() {
   for (const auto& p : *processes) {
     std::string_view name = p.exe_name;
     if (name.size() > kMaxExeName) name = name.substr(0, kMaxExeName);
-    if (SameNameIgnoringAsciiCase(name, kHostExeName)) {
+    if (vx::SameText(name, kHostExeName)) {
       HostProcessId = p.pid;
       matched = true;
       break;

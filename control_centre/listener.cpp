@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/ini_file.h"
+#include "common/same_text.h"
 #include "common/shift_key.h"
 #include "control_centre/centre.h"
 #include "control_centre/centre_routines.h"
@@ -80,17 +81,6 @@ namespace {
 bool IniSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IniNewLine(char c) { return c == '\r' || c == '\n'; }
 
-bool SameAsciiText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string_view TrimIniTail(std::string_view s) {
   while (!s.empty() && IniSpace(s.back())) s.remove_suffix(1);
   return s;
@@ -128,7 +118,7 @@ std::optional<std::string> FindIniValue(std::string_view text, std::string_view 
         in_section = false;
         continue;
       }
-      in_section = SameAsciiText(TrimIniTail(text.substr(begin, p - begin)), section);
+      in_section = vx::SameText(TrimIniTail(text.substr(begin, p - begin)), section);
       to_line_end();
       continue;
     }
@@ -144,7 +134,7 @@ std::optional<std::string> FindIniValue(std::string_view text, std::string_view 
     while (p < n && (text[p] == ' ' || text[p] == '\t')) ++p;
     const std::size_t value_begin = p;
     to_line_end();
-    if (in_section && SameAsciiText(name, key)) {
+    if (in_section && vx::SameText(name, key)) {
       found = TrimIniTail(text.substr(value_begin, p - value_begin));
     }
   }

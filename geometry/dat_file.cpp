@@ -33,8 +33,6 @@ void PutCount(std::string& image, std::size_t count) {
   PutUInt32(image, static_cast<std::uint32_t>(count));
 }
 
-unsigned char FoldCase(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-
 // The key of a line: its text before the first "=" (the whole line when it holds none).
 std::string_view KeyOf(std::string_view line) { return line.substr(0, line.find('=')); }
 
@@ -82,16 +80,6 @@ bool ReadStreamString(TDatReader& reader, std::string& text) {
   std::string_view view;
   if (!reader.ReadText(view)) return false;
   text.assign(view);
-  return true;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
   return true;
 }
 

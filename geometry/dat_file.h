@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/same_text.h"
+
 inline constexpr std::array<char, 4> DatFileMagic = {'V', 'L', 'D', 'F'};
 inline constexpr std::uint16_t DatFileVersion = 1;
 inline constexpr std::size_t DatFileHeaderSize = 8;  // magic, version, reserved word
@@ -75,8 +77,8 @@ std::string EncodeDatImage(const std::vector<TDatSection>& sections);
 // that is negative or runs past the body. Bytes after the last section are ignored.
 bool DecodeDatImage(std::string image, std::vector<TDatSection>& sections);
 
-// ASCII case-insensitive equality, the comparison of section names and keys.
-bool SameText(std::string_view a, std::string_view b);
+// ASCII case-insensitive equality is the comparison of section names and keys.
+using vx::SameText;
 
 class TDatFile {
  public:
