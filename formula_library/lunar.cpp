@@ -108,9 +108,8 @@ int GetGanZhi(int year, int month, int day, int hour, TGanZhiInfo* info) noexcep
 }
 
 int GzKLine(platform::Env&, const TFormulaRequest* req) {
-  if (req == nullptr || req->BarCount <= 0 || req->BarCount > kBarCountLimit ||
-      req->Bars == nullptr || req->Param1 == nullptr || req->Results == nullptr ||
-      req->Param1Start >= 0) {
+  if (req == nullptr || req->BarCount <= 0 || req->Bars == nullptr || req->Param1 == nullptr ||
+      req->Results == nullptr || req->Param1Start >= 0) {
     return -1;
   }
   const std::optional<std::int64_t> selector = vx::RoundToInt64(req->Param1[0]);

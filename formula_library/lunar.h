@@ -8,7 +8,7 @@
 //              the lunar range 1901-2100 (only the day values filled); 4 null record pointer
 //              (nothing written)
 //   GZ_KLine   the index of the first bar whose record is complete, or -1: null request,
-//              BarCount outside 1..61440, Bars, Param1 or Results missing, Param1Start not
+//              BarCount below 1, Bars, Param1 or Results missing, Param1Start not
 //              negative, a selector that does not round to 1..14, or no complete record at all.
 //              Only elements 0..BarCount-1 of Results are written, and only when the request
 //              passes those checks.

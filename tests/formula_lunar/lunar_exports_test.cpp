@@ -242,7 +242,6 @@ TEST_F(GzKLine, RefusedRequestsLeaveResultsUntouched) {
   };
   EXPECT_TRUE(refused([](vorlix::TFormulaRequest& r) { r.BarCount = 0; }));
   EXPECT_TRUE(refused([](vorlix::TFormulaRequest& r) { r.BarCount = -1; }));
-  EXPECT_TRUE(refused([](vorlix::TFormulaRequest& r) { r.BarCount = vorlix::kBarCountLimit + 1; }));
   EXPECT_TRUE(refused([](vorlix::TFormulaRequest& r) { r.Param1 = nullptr; }));
   EXPECT_TRUE(refused([](vorlix::TFormulaRequest& r) { r.Param1Start = 0; }));
   EXPECT_TRUE(refused([](vorlix::TFormulaRequest& r) { r.Bars = nullptr; }));
@@ -251,8 +250,9 @@ TEST_F(GzKLine, RefusedRequestsLeaveResultsUntouched) {
   EXPECT_FALSE(refused([](vorlix::TFormulaRequest&) {}));
 }
 
-TEST_F(GzKLine, LargestSeries) {
-  std::vector<std::uint32_t> times(vorlix::kBarCountLimit);
+TEST_F(GzKLine, LongSeriesAreComputed) {
+  // No bar limit applies to this export: a series longer than the list exports take runs whole.
+  std::vector<std::uint32_t> times(vorlix::kBarCountLimit + 1);
   for (std::size_t i = 0; i < times.size(); ++i) {
     times[i] = TimeOf(2020, 1, 1) + static_cast<std::uint32_t>(i) * 3600u;
   }
