@@ -86,6 +86,18 @@ def stop(proc):
         proc.wait(timeout=10)
 
 
+def screenshot(display, path, title="Orvantis"):
+    """Saves a picture of the centre's window (the whole screen when it cannot be found)."""
+    env = dict(os.environ, DISPLAY=display)
+    found = subprocess.run(["timeout", "10", "xdotool", "search", "--onlyvisible", "--name",
+                            "^" + title], env=env, capture_output=True, text=True)
+    ids = found.stdout.split()
+    target = ids[-1] if found.returncode == 0 and ids else "root"
+    subprocess.run(["timeout", "30", "import", "-display", display, "-window", target, path],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return os.path.exists(path)
+
+
 def udp_sockets(port):
     """Local IPv4 addresses with a UDP socket bound at the port."""
     found = []
@@ -212,9 +224,7 @@ def main():
               d.get("visible.DayCut_Time") == "1" and d.get("visible.VorlixDLL") == "0")
 
         shot = os.path.join(a.artifacts, "orvantis.png")
-        subprocess.run(["timeout", "30", "import", "-display", display, "-window", "root", shot],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        check("screenshot kept", os.path.exists(shot), shot)
+        check("screenshot kept", screenshot(display, shot), shot)
 
         # The second page, by a user's click on its tab.
         rc, t = driver("tab", 1)
@@ -223,8 +233,7 @@ def main():
               t.get("tab.current") == "1" and d2.get("visible.VorlixDLL") == "1" and
               d2.get("visible.DayCut_Time") == "0", (t, d2.get("visible.VorlixDLL")))
         shot2 = os.path.join(a.artifacts, "orvantis-vorlixdll.png")
-        subprocess.run(["timeout", "30", "import", "-display", display, "-window", "root", shot2],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        screenshot(display, shot2)
         driver("tab", 0)
 
         # ---- second instance -------------------------------------------------------------

@@ -31,7 +31,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e_centre"))
-from centre_e2e import KEY, SSL_FILES, Wine, stop, wait_exit  # noqa: E402
+from centre_e2e import KEY, SSL_FILES, Wine, screenshot, stop, wait_exit  # noqa: E402
 
 CODE = "600000.SH"
 DAILY = 8  # the host's data type of daily bars
@@ -202,10 +202,7 @@ class Setup:
         s.close()
 
     def screenshot(self, path):
-        display = self.wine.env["DISPLAY"]
-        subprocess.run(["timeout", "30", "import", "-display", display, "-window", "root", path],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        return os.path.exists(path)
+        return screenshot(self.wine.env["DISPLAY"], path)
 
 
 def editing_checks(s):
