@@ -13,74 +13,28 @@
 #include <string>
 #include <vector>
 
-#include "common/time_text.h"
-#include "formula_library/request.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "platform/udp.h"
-#include "platform/win_text.h"
+#include "tests/support/vorlix_dll.h"
 #include "vx_version.h"
 
 namespace {
 
 using namespace std::chrono;
-using vorlix::TFormulaRequest;
-using Export = int(__stdcall*)(TFormulaRequest*);
+using vx_test::Check;
+using vx_test::CheckText;
+using vx_test::Export;
+using vx_test::kRunId;
+using vx_test::LocalNowSeconds;
 
 const std::string kKey = std::string("\\SOFTWARE\\Zentavo\\Version\\") + VX_FILE_VERSION_TEXT;
-const std::string kRunId = "1741940000";
-int g_failures = 0;
 
-void Check(bool ok, const std::string& what) {
-  std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-  if (!ok) ++g_failures;
-}
+std::string Next(platform::UdpReceiver& r, int ms = 2000) { return vx_test::ReceiveText(r, ms); }
 
-std::string Escape(const std::string& s) {
-  std::string out;
-  for (const unsigned char c : s) {
-    char b[8];
-    if (c < 0x20 || c >= 0x7f) {
-      std::snprintf(b, sizeof b, "\\x%02x", c);
-      out += b;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-void CheckText(const std::string& got, const std::string& want, const std::string& what) {
-  Check(got == want,
-        what + (got == want ? "" : ": got \"" + Escape(got) + "\", want \"" + Escape(want) + "\""));
-}
-
-std::string Next(platform::UdpReceiver& r, int ms = 2000) {
-  const auto d = r.Receive(ms);
-  return d ? *d : std::string("<none>");
-}
-
-std::int64_t NowSeconds() {
-  SYSTEMTIME st;
-  GetLocalTime(&st);
-  return vx::WallClockSeconds(
-      {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds});
-}
-
-// One record with its series, each followed by two guard elements.
-struct Record {
-  explicit Record(int n)
-      : p1(n + 2, 0.0f), p2(n + 2, 0.0f), p3(n + 2, 0.0f), results(n + 2, 777.0f), bars(n + 2) {
-    req.Code = code.c_str();
-    req.BarCount = n;
-    req.Bars = bars.data();
-    req.Param1Start = -1;
-    req.Param1 = p1.data();
-    req.Param2 = p2.data();
-    req.Param3 = p3.data();
-    req.Results = results.data();
-    req.DataType = 8;
-  }
+// One record with three parameter series, each followed by two guard elements.
+struct Record : vx_test::Record {
+  explicit Record(int n) : vx_test::Record(n, "600000.SH", 8, 3) {}
   // Bars at midnight (UTC+8) of consecutive weekdays from the given day on.
   void WeekdayBars(sys_days day) {
     for (int i = 0; i < req.BarCount; ++i) {
@@ -101,43 +55,24 @@ struct Record {
     const size_t n = static_cast<size_t>(req.BarCount);
     return results[n] == 777.0f && results[n + 1] == 777.0f && p1[n] == 0 && p1[n + 1] == 0;
   }
-  std::string code = "600000.SH";
-  std::vector<float> p1, p2, p3, results;
-  std::vector<vorlix::TBar> bars;
   std::vector<sys_days> dates;
-  TFormulaRequest req{};
 };
 
 int Run(const std::string& folder_arg) {
-  std::string folder = folder_arg;
-  if (folder.back() != '\\') folder += '\\';
-  SetDllDirectoryW(platform::Widen(folder).c_str());
-  const HMODULE dll = LoadLibraryW(L"VORLIX.dll");
-  if (!dll) {
-    std::fprintf(stderr, "cannot load VORLIX.dll from %s\n", folder.c_str());
-    return 1;
-  }
-  const auto by_name = [&](const char* name) {
-    return reinterpret_cast<Export>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
-  };
-  const auto by_ordinal = [&](int ordinal) {
-    return reinterpret_cast<Export>(reinterpret_cast<void*>(
-        GetProcAddress(dll, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(ordinal)))));
-  };
-  const Export cd1 = by_name("TWLIST_CD1");
-  const Export sorvane3 = by_name("TWLIST_CD_Sorvane3");
-  Check(cd1 != nullptr && cd1 == by_ordinal(14), "TWLIST_CD1 by name and at ordinal 14");
-  Check(sorvane3 != nullptr && sorvane3 == by_ordinal(13),
+  vx_test::VorlixDll dll;
+  if (!dll.Load(folder_arg)) return 1;
+  const std::string& folder = dll.folder;
+  const Export cd1 = dll.ByName("TWLIST_CD1");
+  const Export sorvane3 = dll.ByName("TWLIST_CD_Sorvane3");
+  Check(cd1 != nullptr && cd1 == dll.ByOrdinal(14), "TWLIST_CD1 by name and at ordinal 14");
+  Check(sorvane3 != nullptr && sorvane3 == dll.ByOrdinal(13),
         "TWLIST_CD_Sorvane3 by name and at ordinal 13");
-  if (g_failures) return 1;
+  if (vx_test::g_failures) return 1;
 
   platform::UdpReceiver status, ident;
   Check(status.Bind("127.0.0.1", 0) && ident.Bind("127.0.0.1", 0), "listeners on 127.0.0.1");
   auto reg = platform::NewSystemRegistry();
-  reg->WriteString(kKey, "RunID", kRunId);
-  reg->WriteString(kKey, "UDP_Port", std::to_string(status.Port()));
-  reg->WriteString(kKey, "Pr_ID_Port", std::to_string(ident.Port()));
-  reg->WriteString(kKey, "ServiceStatus", std::to_string(NowSeconds()));
+  vx_test::WriteCentreValues(*reg, kKey, status.Port(), ident.Port());
 
   // The day-cut INI files as the control centre writes them.
   const std::string db = folder + "vorlixDB\\";
@@ -145,7 +80,7 @@ int Run(const std::string& folder_arg) {
   platform::ReplaceFileAtomically(db + "vorlix_cd.ini", "[DayCutSorvane]\r\n600000.SH=210506\r\n");
   platform::ReplaceFileAtomically(db + "vorlix_cd_rate.ini",
                                   "[DayCutSorvane]\r\n600000.SH=2,ON,1.1,0.9\r\n");
-  const std::string id_datagram = kRunId + ":DayCutSorvane:Pr_ID=600000.SH";
+  const std::string id_datagram = std::string(kRunId) + ":DayCutSorvane:Pr_ID=600000.SH";
 
   {  // Price levels: zero date 6 May (day 126), rate 2, lo 60, hi 80, base 20.
     Record r(30);
@@ -162,12 +97,13 @@ int Run(const std::string& folder_arg) {
     Check(r.results[14] == 0 && r.results[20] == 0 && r.GuardsIntact(),
           "nothing else written, nothing past BarCount");
     CheckText(Next(status), "** 210506 **", "zero date text");
-    CheckText(Next(status), kRunId + ":DayCutSorvane:PAram1=7  20  80  60\r\n", "parameter report");
+    CheckText(Next(status), std::string(kRunId) + ":DayCutSorvane:PAram1=7  20  80  60\r\n",
+              "parameter report");
     CheckText(Next(ident), id_datagram, "identification datagram to Pr_ID_Port");
     Check(!status.Receive(100), "no further status text");
   }
   {  // A stale heartbeat.
-    reg->WriteString(kKey, "ServiceStatus", std::to_string(NowSeconds() - 1000));
+    reg->WriteString(kKey, "ServiceStatus", std::to_string(LocalNowSeconds() - 1000));
     Record r(30);
     r.p1[26] = 60;
     r.p1[27] = 80;
@@ -180,7 +116,7 @@ int Run(const std::string& folder_arg) {
     Next(status);
     CheckText(Next(status), "Orvantis exe is not running!", "heartbeat text");
     CheckText(Next(ident), id_datagram, "identification datagram after a failed heartbeat");
-    reg->WriteString(kKey, "ServiceStatus", std::to_string(NowSeconds()));
+    reg->WriteString(kKey, "ServiceStatus", std::to_string(LocalNowSeconds()));
   }
   {  // Day-cut time list from the formula's parameters.
     Record r(300);
@@ -206,8 +142,8 @@ int Run(const std::string& folder_arg) {
     Check(r.p1[0] == 210506 && r.p2[0] == 210506 && r.results[4] == 5,
           "zero date of vorlix_cd.ini written to Param1[0], Param2[0]; found marker 5");
     Record other(40);
-    other.code = "000001.SZ";
-    other.req.Code = other.code.c_str();
+    other.code_text = "000001.SZ";
+    other.req.Code = other.code_text.c_str();
     other.p3[0] = 24;
     Check(cd1(&other.req) == 1 && other.p1[0] == 101111 && other.results[4] == 0,
           "no entry: 101111, not found");
@@ -235,11 +171,8 @@ int Run(const std::string& folder_arg) {
               "TOP Exception text without line break");
     Check(r.results[0] == 777.0f && !ident.Receive(100), "results untouched, no identification");
   }
-  for (const char* v : {"RunID", "UDP_Port", "Pr_ID_Port", "ServiceStatus"}) {
-    reg->DeleteValue(kKey, v);
-  }
-  std::printf("%d failure(s)\n", g_failures);
-  return g_failures ? 1 : 0;
+  vx_test::DeleteCentreValues(*reg, kKey);
+  return vx_test::ReportFailures();
 }
 
 }  // namespace

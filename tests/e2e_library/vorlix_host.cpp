@@ -34,131 +34,25 @@
 #include <string>
 #include <vector>
 
-#include "common/time_text.h"
-#include "formula_library/request.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "platform/udp.h"
 #include "platform/win_text.h"
+#include "tests/support/vorlix_dll.h"
 
 namespace {
 
-using vorlix::TFormulaRequest;
-using Export = int(__stdcall*)(TFormulaRequest*);
+using vx_test::Check;
+using vx_test::CheckText;
+using vx_test::Escape;
+using vx_test::Export;
+using vx_test::LocalNowSeconds;
+using vx_test::Record;
+using Library = vx_test::VorlixDll;
 
 const char* const kNames[] = {"getZeroP_shift", "getZeroP",        "setZeroP_shift",
                               "setZeroP",       "TWLIST_15_Check", "TWLIST_15new"};
 const int kOrdinals[] = {1, 2, 3, 4, 15, 16};
-
-struct Library {
-  HMODULE module = nullptr;
-  std::string folder;  // with trailing backslash
-  std::string path;
-  std::string version;
-  std::string key;
-};
-
-std::string Escape(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else if (c < 0x20) {
-      char b[8];
-      std::snprintf(b, sizeof b, "\\x%02x", c);
-      out += b;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-std::string FileVersionOf(const std::string& path) {
-  const std::wstring w = platform::Widen(path);
-  DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeW(w.c_str(), &ignored);
-  if (size == 0) return {};
-  std::vector<unsigned char> block(size);
-  if (!GetFileVersionInfoW(w.c_str(), 0, size, block.data())) return {};
-  wchar_t* text = nullptr;
-  UINT len = 0;
-  if (!VerQueryValueW(block.data(), L"\\StringFileInfo\\040904b0\\FileVersion",
-                      reinterpret_cast<void**>(&text), &len)) {
-    return {};
-  }
-  std::wstring v(text, len);
-  while (!v.empty() && v.back() == L'\0') v.pop_back();
-  return platform::Narrow(v);
-}
-
-bool Load(const std::string& folder_arg, Library& lib) {
-  lib.folder = folder_arg;
-  if (!lib.folder.empty() && lib.folder.back() != '\\' && lib.folder.back() != '/') {
-    lib.folder += '\\';
-  }
-  // By name, from the given folder only.
-  SetDllDirectoryW(platform::Widen(lib.folder).c_str());
-  lib.module = LoadLibraryW(L"VORLIX.dll");
-  if (!lib.module) {
-    std::fprintf(stderr, "cannot load VORLIX.dll from %s (error %lu)\n", lib.folder.c_str(),
-                 GetLastError());
-    return false;
-  }
-  wchar_t buf[MAX_PATH * 4];
-  const DWORD n = GetModuleFileNameW(lib.module, buf, MAX_PATH * 4);
-  lib.path = platform::Narrow(std::wstring(buf, n));
-  lib.version = FileVersionOf(lib.path);
-  lib.key = "\\SOFTWARE\\Zentavo\\Version\\" + lib.version;
-  return true;
-}
-
-Export ByName(const Library& lib, const char* name) {
-  return reinterpret_cast<Export>(reinterpret_cast<void*>(GetProcAddress(lib.module, name)));
-}
-
-Export ByOrdinal(const Library& lib, int ordinal) {
-  return reinterpret_cast<Export>(reinterpret_cast<void*>(
-      GetProcAddress(lib.module, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(ordinal)))));
-}
-
-std::int64_t NowSeconds() {
-  SYSTEMTIME st;
-  GetLocalTime(&st);
-  return vx::WallClockSeconds(
-      {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds});
-}
-
-// One calculation record with its series, as the host lays it out.
-struct Record {
-  explicit Record(int n, const char* code = "600000.SH", int data_type = 8)
-      : code_text(code),
-        p1(static_cast<size_t>(n > 0 ? n : 0) + 2, 0.0f),
-        p2(p1.size(), 0.0f),
-        results(p1.size(), 777.0f),
-        bars(p1.size()) {
-    req.Code = code_text.c_str();
-    req.BarCount = n;
-    req.Bars = bars.data();
-    req.Param1Start = -1;
-    req.Param1 = p1.data();
-    req.Param2 = p2.data();
-    req.Results = results.data();
-    req.DataType = data_type;
-  }
-  std::vector<float> Out() const {
-    return std::vector<float>(results.begin(),
-                              results.begin() + (req.BarCount > 0 ? req.BarCount : 0));
-  }
-  std::string code_text;
-  std::vector<float> p1, p2, results;
-  std::vector<vorlix::TBar> bars;
-  TFormulaRequest req{};
-};
 
 std::string Join(const std::vector<float>& v) {
   std::string s;
@@ -172,21 +66,8 @@ std::string Join(const std::vector<float>& v) {
 
 // --- self test ---------------------------------------------------------------------------------
 
-int g_failures = 0;
-
-void Check(bool ok, const std::string& what) {
-  std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-  if (!ok) ++g_failures;
-}
-
-void CheckEq(const std::string& got, const std::string& want, const std::string& what) {
-  Check(got == want,
-        what + (got == want ? "" : ": got \"" + Escape(got) + "\", want \"" + Escape(want) + "\""));
-}
-
 std::string Datagram(platform::UdpReceiver& r, int ms = 3000) {
-  auto d = r.Receive(ms);
-  return d ? *d : std::string("<none>");
+  return vx_test::ReceiveText(r, ms);
 }
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -195,7 +76,7 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 
 int SelfTest(Library& lib) {
   std::printf("library %s, version %s\n", lib.path.c_str(), lib.version.c_str());
-  CheckEq(lib.version, "3.8.1.30", "FileVersion of the DLL's version resource");
+  CheckText(lib.version, "3.8.1.30", "FileVersion of the DLL's version resource");
   wchar_t cwd[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, cwd);
   wchar_t exe[MAX_PATH];
@@ -210,25 +91,22 @@ int SelfTest(Library& lib) {
 
   Export fn[6];
   for (int i = 0; i < 6; ++i) {
-    fn[i] = ByName(lib, kNames[i]);
+    fn[i] = lib.ByName(kNames[i]);
     Check(fn[i] != nullptr, std::string("GetProcAddress ") + kNames[i]);
-    Check(ByOrdinal(lib, kOrdinals[i]) == fn[i],
+    Check(lib.ByOrdinal(kOrdinals[i]) == fn[i],
           std::string(kNames[i]) + " at ordinal " + std::to_string(kOrdinals[i]));
   }
   for (const char* absent : {"_TWLIST_15new@4", "TWLIST_15new@4", "ra_price"}) {
-    Check(ByName(lib, absent) == nullptr, std::string("no export ") + absent);
+    Check(lib.ByName(absent) == nullptr, std::string("no export ") + absent);
   }
-  if (g_failures) return 1;
+  if (vx_test::g_failures) return 1;
   const Export getZeroP_shift = fn[0], getZeroP = fn[1], setZeroP_shift = fn[2], setZeroP = fn[3],
                TWLIST_15_Check = fn[4], TWLIST_15new = fn[5];
 
   platform::UdpReceiver status, ident;
   Check(status.Bind("127.0.0.1", 0) && ident.Bind("127.0.0.1", 0), "listeners on 127.0.0.1");
   auto reg = platform::NewSystemRegistry();
-  reg->WriteString(lib.key, "RunID", "1741940000");
-  reg->WriteString(lib.key, "UDP_Port", std::to_string(status.Port()));
-  reg->WriteString(lib.key, "Pr_ID_Port", std::to_string(ident.Port()));
-  reg->WriteString(lib.key, "ServiceStatus", std::to_string(NowSeconds()));
+  vx_test::WriteCentreValues(*reg, lib.key, status.Port(), ident.Port());
   const std::string log_path = lib.folder + "error_log.txt";
   const std::string db = lib.folder + "vorlixDB\\";
   platform::RemoveFile(log_path);
@@ -239,30 +117,30 @@ int SelfTest(Library& lib) {
     const float in[] = {5, 0, 211, 211};
     std::copy(in, in + 4, r.p1.begin());
     Check(TWLIST_15new(&r.req) == 1, "TWLIST_15new returns 1");
-    CheckEq(Join(r.Out()), "0,0,99,99", "TWLIST_15new marks");
+    CheckText(Join(r.Out()), "0,0,99,99", "TWLIST_15new marks");
     Check(r.results[4] == 777.0f, "nothing written past BarCount");
-    CheckEq(Datagram(ident), id_datagram, "identification datagram");
+    CheckText(Datagram(ident), id_datagram, "identification datagram");
     Check(!status.Receive(200), "no status text while the centre runs");
     std::string log;
     Check(platform::ReadWholeFile(log_path, log) && log.empty(),
           "error_log.txt created empty beside the DLL");
   }
   {  // A stale heartbeat.
-    reg->WriteString(lib.key, "ServiceStatus", std::to_string(NowSeconds() - 1000));
+    reg->WriteString(lib.key, "ServiceStatus", std::to_string(LocalNowSeconds() - 1000));
     Record r(3, "000001.SZ", 1);
     Check(TWLIST_15_Check(&r.req) == 1, "TWLIST_15_Check returns 1");
-    CheckEq(Join(r.Out()), "-66,-66,-66", "TWLIST_15_Check fills -66");
-    CheckEq(Datagram(status), "Orvantis exe is not running!", "heartbeat status text");
-    CheckEq(Datagram(ident), "1741940000:VorlixDLL:Pr_ID=000001.SZ\r\n",
-            "identification datagram without suffix for data type 1");
-    reg->WriteString(lib.key, "ServiceStatus", std::to_string(NowSeconds()));
+    CheckText(Join(r.Out()), "-66,-66,-66", "TWLIST_15_Check fills -66");
+    CheckText(Datagram(status), "Orvantis exe is not running!", "heartbeat status text");
+    CheckText(Datagram(ident), "1741940000:VorlixDLL:Pr_ID=000001.SZ\r\n",
+              "identification datagram without suffix for data type 1");
+    reg->WriteString(lib.key, "ServiceStatus", std::to_string(LocalNowSeconds()));
   }
   {  // Guard.
     Record r(2);
     r.req.BarCount = 61441;
     Check(TWLIST_15new(&r.req) == 1, "guard refusal returns 1");
-    CheckEq(Datagram(status), "AV:NumData=61441", "guard status text");
-    CheckEq(Datagram(ident), id_datagram, "identification datagram after the guard");
+    CheckText(Datagram(status), "AV:NumData=61441", "guard status text");
+    CheckText(Datagram(ident), id_datagram, "identification datagram after the guard");
     std::string log;
     platform::ReadWholeFile(log_path, log);
     Check(EndsWith(log, ":AV-guard: NumData out of range: 61441\r\n"),
@@ -278,9 +156,9 @@ int SelfTest(Library& lib) {
     Check(platform::FileExists(db + "vorlix_15.dat"), "vorlixDB\\vorlix_15.dat written");
     Record r(3);
     Check(getZeroP(&r.req) == 1, "getZeroP returns 1");
-    CheckEq(Join(r.Out()), "0,50606,1500", "getZeroP reads the stored zero point");
+    CheckText(Join(r.Out()), "0,50606,1500", "getZeroP reads the stored zero point");
     Record o(3);
-    Check(ByOrdinal(lib, 2)(&o.req) == 1 && Join(o.Out()) == "0,50606,1500",
+    Check(lib.ByOrdinal(2)(&o.req) == 1 && Join(o.Out()) == "0,50606,1500",
           "getZeroP called by ordinal 2");
   }
   {  // Shift round trip.
@@ -291,7 +169,7 @@ int SelfTest(Library& lib) {
           "vorlixDB\\vorlix_15_shift.dat written");
     Record r(3);
     Check(getZeroP_shift(&r.req) == 1, "getZeroP_shift returns 1");
-    CheckEq(Join(r.Out()), "0,-2,0", "getZeroP_shift reads the stored shift");
+    CheckText(Join(r.Out()), "0,-2,0", "getZeroP_shift reads the stored shift");
     Record t(3, "600000.SH", 2);
     Check(getZeroP_shift(&t.req) == 0 && Join(t.Out()) == "0,0,0",
           "tick charts use the bare code as key (nothing stored there)");
@@ -319,10 +197,8 @@ int SelfTest(Library& lib) {
     Check(log.find(":TOP Exception: ERegistryException - ") != std::string::npos,
           "registry error logged");
   }
-  for (const char* v : {"RunID", "UDP_Port", "Pr_ID_Port", "ServiceStatus"})
-    reg->DeleteValue(lib.key, v);
-  std::printf("%d failure(s)\n", g_failures);
-  return g_failures ? 1 : 0;
+  vx_test::DeleteCentreValues(*reg, lib.key);
+  return vx_test::ReportFailures();
 }
 
 // --- command line ------------------------------------------------------------------------------
@@ -331,7 +207,7 @@ int Call(Library& lib, int argc, char** argv) {
   if (argc < 6) return 2;
   const std::string name = argv[3];
   Export fn =
-      name[0] == '#' ? ByOrdinal(lib, std::atoi(name.c_str() + 1)) : ByName(lib, name.c_str());
+      name[0] == '#' ? lib.ByOrdinal(std::atoi(name.c_str() + 1)) : lib.ByName(name.c_str());
   if (!fn) {
     std::fprintf(stderr, "no export %s\n", name.c_str());
     return 2;
@@ -382,8 +258,7 @@ int Call(Library& lib, int argc, char** argv) {
 int GanZhi(Library& lib, int argc, char** argv) {
   if (argc < 7) return 2;
   using GanZhiExport = int(__stdcall*)(int, int, int, int, unsigned char*);
-  const auto fn = reinterpret_cast<GanZhiExport>(
-      reinterpret_cast<void*>(GetProcAddress(lib.module, "GetGanZhi")));
+  const auto fn = lib.ByName<GanZhiExport>("GetGanZhi");
   if (!fn) {
     std::fprintf(stderr, "no export GetGanZhi\n");
     return 2;
@@ -409,7 +284,7 @@ int Registry(Library& lib, int argc, char** argv) {
   if (cmd == "reg-set" && argc >= 5) {
     reg->WriteString(lib.key, argv[3], argv[4]);
   } else if (cmd == "reg-set-now") {
-    reg->WriteString(lib.key, argv[3], std::to_string(NowSeconds()));
+    reg->WriteString(lib.key, argv[3], std::to_string(LocalNowSeconds()));
   } else if (cmd == "reg-get") {
     const auto v = reg->ReadString(lib.key, argv[3]);
     std::printf("%s\n", v ? v->c_str() : "<missing>");
@@ -430,15 +305,12 @@ double Seconds() {
 
 int Bench(Library& lib, int argc, char** argv) {
   const int iterations = argc > 3 ? std::atoi(argv[3]) : 200;
-  const Export fn = ByName(lib, "TWLIST_15new");
+  const Export fn = lib.ByName("TWLIST_15new");
   platform::UdpReceiver status, ident;
   status.Bind("127.0.0.1", 0);
   ident.Bind("127.0.0.1", 0);
   auto reg = platform::NewSystemRegistry();
-  reg->WriteString(lib.key, "RunID", "1741940000");
-  reg->WriteString(lib.key, "UDP_Port", std::to_string(status.Port()));
-  reg->WriteString(lib.key, "Pr_ID_Port", std::to_string(ident.Port()));
-  reg->WriteString(lib.key, "ServiceStatus", std::to_string(NowSeconds()));
+  vx_test::WriteCentreValues(*reg, lib.key, status.Port(), ident.Port());
   const auto drain = [&] {
     while (ident.Receive(0)) {
     }
@@ -497,8 +369,7 @@ int Bench(Library& lib, int argc, char** argv) {
   std::printf("bare system calls:    %.1f us (fixed part / bare = %.2f)\n", t_bare * 1e6,
               t_fixed / t_bare);
   std::printf("scan:                 %.1f us = %.1f M bars/s\n", scan * 1e6, 61440.0 / scan / 1e6);
-  for (const char* v : {"RunID", "UDP_Port", "Pr_ID_Port", "ServiceStatus"})
-    reg->DeleteValue(lib.key, v);
+  vx_test::DeleteCentreValues(*reg, lib.key);
   return 0;
 }
 
@@ -528,7 +399,7 @@ int main(int argc, char** argv) {
   const std::string cmd = argv[2];
   if (cmd == "listen") return Listen(argc, argv);
   Library lib;
-  if (!Load(argv[1], lib)) return 1;
+  if (!lib.Load(argv[1])) return 1;
   try {
     if (cmd == "selftest") return SelfTest(lib);
     if (cmd == "call") return Call(lib, argc, argv);

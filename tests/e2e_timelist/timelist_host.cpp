@@ -11,61 +11,21 @@
 #include <vector>
 
 #include "common/time_text.h"
-#include "formula_library/request.h"
 #include "platform/fs.h"
 #include "platform/udp.h"
-#include "platform/win_text.h"
+#include "tests/support/vorlix_dll.h"
 
 namespace {
 
-using vorlix::TFormulaRequest;
-using Export = int(__stdcall*)(TFormulaRequest*);
+using vx_test::Check;
+using vx_test::Escape;
+using vx_test::Export;
 
 constexpr float kHostValue = 777.0f;  // what the host left in its series
-constexpr int kGuard = 2;             // elements past BarCount that no call may touch
 
-int g_failures = 0;
-
-void Check(bool ok, const std::string& what) {
-  std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-  if (!ok) ++g_failures;
-}
-
-std::string Escape(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-// One record with its series, as the host lays it out.
-struct Record {
-  Record(int n, const char* code, int data_type)
-      : code_text(code),
-        p1(static_cast<size_t>(n) + kGuard, 0.0f),
-        p2(p1.size(), 0.0f),
-        p3(p1.size(), 0.0f),
-        p4(p1.size(), 0.0f),
-        results(p1.size(), kHostValue),
-        bars(p1.size()) {
-    req.Code = code_text.c_str();
-    req.BarCount = n;
-    req.Bars = bars.data();
-    req.Param1Start = -1;
-    req.Param1 = p1.data();
-    req.Param2 = p2.data();
-    req.Param3 = p3.data();
-    req.Param4 = p4.data();
-    req.Results = results.data();
-    req.DataType = data_type;
-  }
+// One record with four parameter series, each followed by two guard elements.
+struct Record : vx_test::Record {
+  Record(int n, const char* code, int data_type) : vx_test::Record(n, code, data_type, 4) {}
   // Daily bars whose bar time is 00:00, from the given date on.
   void DailyBars(int y, int m, int d) {
     const std::int64_t first = vx::DaysFromCivil(y, m, d);
@@ -79,10 +39,6 @@ struct Record {
     }
     return true;
   }
-  std::string code_text;
-  std::vector<float> p1, p2, p3, p4, results;
-  std::vector<vorlix::TBar> bars;
-  TFormulaRequest req{};
 };
 
 // The datagrams that arrive within a short wait. The trace port is fixed, so other programs may
@@ -119,26 +75,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: timelist_host <dll folder>\n");
     return 2;
   }
-  std::string folder = argv[1];
-  if (folder.back() != '\\') folder += '\\';
-  SetDllDirectoryW(platform::Widen(folder).c_str());
-  const HMODULE lib = LoadLibraryW(L"VORLIX.dll");
-  if (!lib) {
-    std::fprintf(stderr, "cannot load VORLIX.dll from %s\n", folder.c_str());
-    return 1;
-  }
-  const auto by_name = [&](const char* name) {
-    return reinterpret_cast<Export>(reinterpret_cast<void*>(GetProcAddress(lib, name)));
-  };
-  const auto by_ordinal = [&](int ordinal) {
-    return reinterpret_cast<Export>(reinterpret_cast<void*>(
-        GetProcAddress(lib, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(ordinal)))));
-  };
-  const Export twlist15 = by_name("TWLIST_15");
-  const Export import2 = by_name("ExtData_IMPORT2");
-  Check(twlist15 != nullptr && by_ordinal(17) == twlist15, "TWLIST_15 at ordinal 17");
-  Check(import2 != nullptr && by_ordinal(8) == import2, "ExtData_IMPORT2 at ordinal 8");
-  if (g_failures) return 1;
+  vx_test::VorlixDll lib;
+  if (!lib.Load(argv[1])) return 1;
+  const std::string& folder = lib.folder;
+  const Export twlist15 = lib.ByName("TWLIST_15");
+  const Export import2 = lib.ByName("ExtData_IMPORT2");
+  Check(twlist15 != nullptr && lib.ByOrdinal(17) == twlist15, "TWLIST_15 at ordinal 17");
+  Check(import2 != nullptr && lib.ByOrdinal(8) == import2, "ExtData_IMPORT2 at ordinal 8");
+  if (vx_test::g_failures) return 1;
 
   platform::UdpReceiver receiver;
   platform::UdpReceiver* trace = receiver.Bind("127.0.0.1", 8180) ? &receiver : nullptr;
@@ -170,7 +114,7 @@ int main(int argc, char** argv) {
 
     Record off(200, "600000.SH", 8);
     off.p4[0] = 14.5f;
-    Check(by_ordinal(17)(&off.req) == -1 && off.results[0] == kHostValue,
+    Check(lib.ByOrdinal(17)(&off.req) == -1 && off.results[0] == kHostValue,
           "switch 14.5 (rounds to 14): -1, results untouched");
     Check(twlist15(nullptr) == -1, "TWLIST_15 with a null request returns -1");
   }
@@ -197,7 +141,7 @@ int main(int argc, char** argv) {
     Record missing(3, "600000.SH", 8);
     missing.DailyBars(2023, 8, 14);
     missing.req.Param1 = nullptr;  // no file number
-    Check(by_ordinal(8)(&missing.req) == -1 && missing.results[0] == 0.0f,
+    Check(lib.ByOrdinal(8)(&missing.req) == -1 && missing.results[0] == 0.0f,
           "missing data\\600000.SH.csv: -1, results 0");
     CheckTraces(trace,
                 {"this is trend msgIformation first line!!!",
@@ -218,7 +162,6 @@ int main(int argc, char** argv) {
     Check(import2(nullptr) == -1, "ExtData_IMPORT2 with a null request returns -1");
   }
 
-  FreeLibrary(lib);
-  std::printf("%d failure(s)\n", g_failures);
-  return g_failures ? 1 : 0;
+  FreeLibrary(lib.module);
+  return vx_test::ReportFailures();
 }
