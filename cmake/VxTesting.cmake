@@ -34,3 +34,29 @@ function(vx_add_gtest name)
     add_test(NAME ${name} COMMAND ${name} --gtest_output=xml:${report})
   endif()
 endfunction()
+
+# vx_add_wine_host(<target> <sources...>)
+#   a test host that drives the real VORLIX.dll (Windows builds): linked statically with the
+#   common and platform libraries, built after the DLL.
+# vx_add_wine_e2e(<name> SCRIPT <script> HOST <target> [RUN_SERIAL])
+#   registers `bash <script> <host.exe> <VORLIX.dll> <scripts/wine-run>` with ctest, 300 s at the
+#   most; RUN_SERIAL keeps it from running beside other tests.
+function(vx_add_wine_host target)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE vx_common vx_platform vx_config)
+  target_link_options(${target} PRIVATE -static)
+  add_dependencies(${target} VORLIX)
+endfunction()
+
+function(vx_add_wine_e2e name)
+  cmake_parse_arguments(ARG "RUN_SERIAL" "SCRIPT;HOST" "" ${ARGN})
+  if(VX_RUN_TESTS)
+    add_test(NAME ${name}
+             COMMAND bash ${ARG_SCRIPT} $<TARGET_FILE:${ARG_HOST}> $<TARGET_FILE:VORLIX>
+                     ${CMAKE_SOURCE_DIR}/scripts/wine-run)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    if(ARG_RUN_SERIAL)
+      set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+  endif()
+endfunction()

@@ -3,16 +3,8 @@
 # the DLL in another; the host loads it by name and calls the exports by name and by ordinal.
 # Usage: run_e2e_lunar.sh <vorlix_host.exe> <VORLIX.dll> <scripts/wine-run>
 set -euo pipefail
-host=$1 dll=$2 wine_run=$3
-work=$(mktemp -d "${TMPDIR:-/tmp}/vx-e2e-lunar.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/host" "$work/lib dir"
-cp "$host" "$work/host/vorlix_host.exe"
-cp "$dll" "$work/lib dir/VORLIX.dll"
-lib="Z:${work//\//\\}\\lib dir"
-failures=0
-
-run() { "$wine_run" "$work/host/vorlix_host.exe" "$lib" "$@" | tr -d '\r'; }
+source "$(dirname "$0")/../support/wine_e2e.sh"
+wine_e2e_setup lunar "$@"
 
 # expect <description> <wanted output> <host arguments...>
 expect() {
@@ -53,8 +45,4 @@ expect "GZ_KLine: selector 14.5 rounds to 14 (DayZhiNumber)" \
 expect "GZ_KLine: selector 15 is refused" \
   "return=-1${nl}results=0,0,0" call GZ_KLine 000001.SZ 8 --p1 15 --time $t --step 3600
 
-if ((failures)); then
-  echo "e2e lunar: $failures failed"
-  exit 1
-fi
-echo "e2e lunar: passed"
+wine_e2e_finish "e2e lunar"
