@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/time_text.h"
@@ -18,9 +19,10 @@ namespace vx_test {
 
 class TraceEnv : public FakeEnv {
  public:
-  std::unique_ptr<platform::DatagramSocket> NewDatagramSocket() override {
-    ++sockets.created;
-    return std::make_unique<Redirected>(*this);
+  std::pair<std::string, std::uint16_t> PeerFor(const std::string& host,
+                                                std::uint16_t port) override {
+    if (host == "127.0.0.1" && port == 8180) ++connects_to_8180;
+    return {"127.0.0.1", trace.Port()};
   }
 
   UdpListener trace;         // receives what was sent to 127.0.0.1:8180
@@ -32,29 +34,6 @@ class TraceEnv : public FakeEnv {
     while (auto d = trace.Next(out.empty() ? 500 : 100)) out.push_back(*d);
     return out;
   }
-
- private:
-  class Redirected : public platform::DatagramSocket {
-   public:
-    explicit Redirected(TraceEnv& env) : env_(env), real_(platform::NewUdpSocket()) {}
-    ~Redirected() override { ++env_.sockets.destroyed; }
-    bool Connect(const std::string& host, std::uint16_t port) override {
-      if (host == "127.0.0.1" && port == 8180) ++env_.connects_to_8180;
-      if (env_.connect_fails) return false;
-      const bool ok = real_->Connect("127.0.0.1", env_.trace.Port());
-      if (ok) ++env_.sockets.connected;
-      return ok;
-    }
-    int Send(std::string_view payload) override { return real_->Send(payload); }
-    void Disconnect() override {
-      ++env_.sockets.disconnected;
-      real_->Disconnect();
-    }
-
-   private:
-    TraceEnv& env_;
-    std::unique_ptr<platform::DatagramSocket> real_;
-  };
 };
 
 // A Time whose bar time (Time + 8 hours) is the given date and time.

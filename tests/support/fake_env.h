@@ -9,11 +9,9 @@
 //   env.regional_.decimal = ',';
 //   SomeLogic(env, ...);
 
-#include <algorithm>
-#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -21,64 +19,33 @@
 #include <utility>
 
 #include "platform/env.h"
+#include "platform/memory_registry.h"
 #include "platform/udp.h"
 #include "tests/support/temp_dir.h"
 
 namespace vx_test {
 
-// Keys and value names compare without regard to case, as in the Windows registry; a leading
-// backslash of a key path is ignored.
-class FakeRegistry : public platform::Registry {
+// The in-memory registry (keys and value names without regard to case, values that are not
+// text), counting reads and able to refuse writes.
+class FakeRegistry : public platform::MemoryRegistry {
  public:
   std::optional<std::string> ReadString(const std::string& key, const std::string& name) override {
     ++reads;
-    const auto it = values_.find(Id(key, name));
-    if (it == values_.end()) return std::nullopt;
-    if (!it->second.has_value())
-      throw std::runtime_error("registry value " + name + " is not text");
-    return it->second;
+    return MemoryRegistry::ReadString(key, name);
   }
   void WriteString(const std::string& key, const std::string& name,
                    const std::string& value) override {
     if (fail_writes) throw std::runtime_error("registry write refused");
-    values_[Id(key, name)] = value;
-  }
-  bool DeleteValue(const std::string& key, const std::string& name) override {
-    return values_.erase(Id(key, name)) > 0;
+    MemoryRegistry::WriteString(key, name, value);
   }
 
-  // Test helpers.
+  // Test helpers (SetNonText, Has, Get and Clear come with the store).
   void Set(const std::string& key, const std::string& name, const std::string& value) {
-    values_[Id(key, name)] = value;
+    MemoryRegistry::WriteString(key, name, value);
   }
-  // A value that exists but is not text (for instance a REG_DWORD): reading it throws.
-  void SetNonText(const std::string& key, const std::string& name) {
-    values_[Id(key, name)] = std::nullopt;
-  }
-  bool Has(const std::string& key, const std::string& name) const {
-    return values_.count(Id(key, name)) > 0;
-  }
-  std::optional<std::string> Get(const std::string& key, const std::string& name) const {
-    const auto it = values_.find(Id(key, name));
-    return it == values_.end() ? std::nullopt : it->second;
-  }
-  void Clear() { values_.clear(); }
 
   int reads = 0;
   bool fail_writes = false;
-
- private:
-  static std::string Fold(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-  }
-  static std::pair<std::string, std::string> Id(const std::string& key, const std::string& name) {
-    std::string k = key;
-    while (!k.empty() && k.front() == '\\') k.erase(k.begin());
-    return {Fold(k), Fold(name)};
-  }
-  std::map<std::pair<std::string, std::string>, std::optional<std::string>> values_;
 };
 
 class FakeClock : public platform::Clock {
@@ -110,7 +77,7 @@ class FakeRegional : public platform::Regional {
       };
 };
 
-// A real UDP socket whose connect can be made to fail, counting what passes through it.
+// What passed through the context's UDP sockets (real ones, whose connect can be made to fail).
 class FakeSocketStats {
  public:
   int created = 0;
@@ -139,6 +106,12 @@ class FakeEnv : public platform::Env {
   // The folder holding the module file, with its trailing separator.
   const std::string& Folder() const { return module_folder; }
 
+  // Where a socket that asks for host:port is connected; a derived context may send elsewhere.
+  virtual std::pair<std::string, std::uint16_t> PeerFor(const std::string& host,
+                                                        std::uint16_t port) {
+    return {host, port};
+  }
+
   TempDir dir;  // the module's own folder; removed with the FakeEnv
   FakeRegistry registry_;
   FakeClock clock_;
@@ -155,8 +128,9 @@ class FakeEnv : public platform::Env {
     explicit Socket(FakeEnv& env) : env_(env), real_(platform::NewUdpSocket()) {}
     ~Socket() override { ++env_.sockets.destroyed; }
     bool Connect(const std::string& host, std::uint16_t port) override {
+      const auto [peer_host, peer_port] = env_.PeerFor(host, port);
       if (env_.connect_fails) return false;
-      const bool ok = real_->Connect(host, port);
+      const bool ok = real_->Connect(peer_host, peer_port);
       if (ok) ++env_.sockets.connected;
       return ok;
     }
