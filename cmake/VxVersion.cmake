@@ -6,6 +6,31 @@
 #   nothing in the native builds.
 include_guard(GLOBAL)
 
+# vx_add_resource_object(<target> <rc file> [INCLUDE <dir>] [DEPENDS <files...>])
+#   Compiles a resource script with windres into an object file linked into <target>.
+function(vx_add_resource_object target rc)
+  cmake_parse_arguments(ARG "" "INCLUDE" "DEPENDS" ${ARGN})
+  get_filename_component(name ${rc} NAME)
+  set(obj ${CMAKE_CURRENT_BINARY_DIR}/${name}.obj)
+  if(CMAKE_RC_COMPILER)
+    set(windres ${CMAKE_RC_COMPILER})
+  else()
+    string(REGEX REPLACE "g\\+\\+(-posix|-win32)?$" "windres" windres "${CMAKE_CXX_COMPILER}")
+  endif()
+  if(NOT ARG_INCLUDE)
+    get_filename_component(ARG_INCLUDE ${rc} DIRECTORY)
+  endif()
+  add_custom_command(
+    OUTPUT ${obj}
+    COMMAND ${windres} -O coff -I ${ARG_INCLUDE} -i ${rc} -o ${obj}
+    DEPENDS ${rc} ${ARG_DEPENDS}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    COMMENT "Resources ${name} of ${target}"
+    VERBATIM)
+  set_source_files_properties(${obj} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  target_sources(${target} PRIVATE ${obj})
+endfunction()
+
 function(vx_add_version_resource target)
   cmake_parse_arguments(ARG "" "FILE_DESCRIPTION;ORIGINAL_FILENAME" "" ${ARGN})
   if(NOT ARG_FILE_DESCRIPTION AND ARGC GREATER 1)
@@ -26,19 +51,7 @@ function(vx_add_version_resource target)
   set(VX_RC_FILE_DESCRIPTION "${ARG_FILE_DESCRIPTION}")
   set(VX_RC_ORIGINAL_FILENAME "${ARG_ORIGINAL_FILENAME}")
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
-  set(obj ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc.obj)
   configure_file(${CMAKE_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
-  if(CMAKE_RC_COMPILER)
-    set(windres ${CMAKE_RC_COMPILER})
-  else()
-    string(REGEX REPLACE "g\\+\\+(-posix|-win32)?$" "windres" windres "${CMAKE_CXX_COMPILER}")
-  endif()
-  add_custom_command(
-    OUTPUT ${obj}
-    COMMAND ${windres} -O coff -I ${CMAKE_BINARY_DIR}/generated -i ${rc} -o ${obj}
-    DEPENDS ${rc} ${CMAKE_BINARY_DIR}/generated/vx_version.h
-    COMMENT "Version resource of ${target}"
-    VERBATIM)
-  set_source_files_properties(${obj} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
-  target_sources(${target} PRIVATE ${obj})
+  vx_add_resource_object(${target} ${rc} INCLUDE ${CMAKE_BINARY_DIR}/generated
+                         DEPENDS ${CMAKE_BINARY_DIR}/generated/vx_version.h)
 endfunction()
