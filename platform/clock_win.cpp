@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/clock.h"
+#include "platform/win_time.h"
 
 namespace platform {
 namespace {
@@ -10,8 +11,7 @@ class WinClock : public Clock {
   LocalTime Now() override {
     SYSTEMTIME st{};
     GetLocalTime(&st);
-    return LocalTime{st.wYear,   st.wMonth,  st.wDay,         st.wHour,
-                     st.wMinute, st.wSecond, st.wMilliseconds};
+    return FromSystemTime(st);
   }
 };
 

@@ -2,21 +2,10 @@
 
 #include "platform/regional.h"
 #include "platform/win_text.h"
+#include "platform/win_time.h"
 
 namespace platform {
 namespace {
-
-SYSTEMTIME ToSystemTime(const LocalTime& t) {
-  SYSTEMTIME st{};
-  st.wYear = static_cast<WORD>(t.year);
-  st.wMonth = static_cast<WORD>(t.month);
-  st.wDay = static_cast<WORD>(t.day);
-  st.wHour = static_cast<WORD>(t.hour);
-  st.wMinute = static_cast<WORD>(t.minute);
-  st.wSecond = static_cast<WORD>(t.second);
-  st.wMilliseconds = static_cast<WORD>(t.millisecond);
-  return st;
-}
 
 // The user's settings as Windows formats them; texts go out as UTF-8.
 class WinRegional : public Regional {

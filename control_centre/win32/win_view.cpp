@@ -8,6 +8,7 @@
 #include "control_centre/win32/win_system.h"
 #include "control_centre/window_design.h"
 #include "platform/win_text.h"
+#include "platform/win_time.h"
 
 namespace centre::win32 {
 namespace {
@@ -624,18 +625,11 @@ platform::LocalTime Win32View::DateTime(Ctl c) {
   SYSTEMTIME st{};
   if (hwnds_[Index(c)])
     SendMessageW(hwnds_[Index(c)], DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st));
-  return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds};
+  return platform::FromSystemTime(st);
 }
 
 void Win32View::SetDateTime(Ctl c, const platform::LocalTime& t) {
-  SYSTEMTIME st{};
-  st.wYear = static_cast<WORD>(t.year);
-  st.wMonth = static_cast<WORD>(t.month);
-  st.wDay = static_cast<WORD>(t.day);
-  st.wHour = static_cast<WORD>(t.hour);
-  st.wMinute = static_cast<WORD>(t.minute);
-  st.wSecond = static_cast<WORD>(t.second);
-  st.wMilliseconds = static_cast<WORD>(t.millisecond);
+  SYSTEMTIME st = platform::ToSystemTime(t);
   if (hwnds_[Index(c)])
     SendMessageW(hwnds_[Index(c)], DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
 }
