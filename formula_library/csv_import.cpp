@@ -155,7 +155,7 @@ int ExtDataImport2(platform::Env& env, const TFormulaRequest* req) {
     try {
       result = Import(env, *req, udp);
     } catch (const std::exception& e) {
-      udp.Send("TOP Exception: " + ExceptionClassName(e) + " - " + e.what() + std::string(kCrLf));
+      udp.Send(TopExceptionText(e) + std::string(kCrLf));
       result = -1;
     }
     udp.Disconnect();

@@ -245,7 +245,7 @@ int TwListCd1(platform::Env& env, const TFormulaRequest* req) {
   } catch (const std::exception& e) {
     try {
       if (status) {
-        status->SendIfConnected("TOP Exception: " + ExceptionClassName(e) + " - " + e.what());
+        status->SendIfConnected(TopExceptionText(e));
       }
     } catch (...) {
     }

@@ -177,7 +177,7 @@ int TwListCdSorvane3(platform::Env& env, const TFormulaRequest* req) {
   } catch (const std::exception& e) {
     try {
       if (status) {
-        status->SendIfConnected("TOP Exception: " + ExceptionClassName(e) + " - " + e.what());
+        status->SendIfConnected(TopExceptionText(e));
       }
     } catch (...) {
     }

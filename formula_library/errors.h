@@ -30,4 +30,7 @@ class ERegistryException : public LibraryError {
 // The class name shown for any exception caught at an export's top level.
 std::string ExceptionClassName(const std::exception& e);
 
+// "TOP Exception: " + class name + " - " + message: how an export's top level reports a failure.
+std::string TopExceptionText(const std::exception& e);
+
 }  // namespace vorlix

@@ -16,6 +16,10 @@ std::string ExceptionClassName(const std::exception& e) {
   return "Exception";
 }
 
+std::string TopExceptionText(const std::exception& e) {
+  return "TOP Exception: " + ExceptionClassName(e) + " - " + e.what();
+}
+
 std::string ReadFileVersion(platform::Env& env) { return env.FileVersion(); }
 
 std::string VersionMajorMinor(std::string_view version) {

@@ -61,9 +61,7 @@ int RunListExport(platform::Env& env, const TFormulaRequest* req, bool scan) {
     identification.SendIfConnected(TInstrumentIdMessage(run_id, kTag, code, req->DataType));
     return 1;
   } catch (const std::exception& e) {
-    AppendLogLine(
-        env, log,
-        "TOP Exception: " + ExceptionClassName(e) + " - " + e.what() + std::string(kCrLf));
+    AppendLogLine(env, log, TopExceptionText(e) + std::string(kCrLf));
     return -1;
   }
 }

@@ -149,7 +149,7 @@ int RunRotationExport(platform::Env& env, const TFormulaRequest* req, std::strin
     FillResults(*req, 0.0f);
     return body(*link, value);
   } catch (const std::exception& e) {
-    const std::string text = "TOP Exception: " + ExceptionClassName(e) + " - " + e.what();
+    const std::string text = TopExceptionText(e);
     if (link) link->Send(text);
     AppendLogLine(env, LogFilePath(env), std::string(name) + " " + text + std::string(kCrLf));
     return -1;

@@ -198,7 +198,7 @@ int TwList15(platform::Env& env, const TFormulaRequest* req) {
     try {
       result = Compute(env, *req, udp, finish);
     } catch (const std::exception& e) {
-      udp.Send("TOP Exception: " + ExceptionClassName(e) + " - " + e.what() + std::string(kCrLf));
+      udp.Send(TopExceptionText(e) + std::string(kCrLf));
       finish = true;
       result = -1;
     }

@@ -97,9 +97,7 @@ int GetZeroP(platform::Env& env, const TFormulaRequest* req) {
     Put(*req, 2, static_cast<float>(time));
     return 1;
   } catch (const std::exception& e) {
-    AppendLogLine(
-        env, log,
-        "getZeroP TOP Exception: " + ExceptionClassName(e) + " - " + e.what() + std::string(kCrLf));
+    AppendLogLine(env, log, "getZeroP " + TopExceptionText(e) + std::string(kCrLf));
     return -1;
   }
 }
@@ -132,9 +130,7 @@ int GetZeroPShift(platform::Env& env, const TFormulaRequest* req) {
     }
     return result;
   } catch (const std::exception& e) {
-    AppendLogLine(env, log,
-                  "getZeroP_shift TOP Exception: " + ExceptionClassName(e) + " - " + e.what() +
-                      std::string(kCrLf));
+    AppendLogLine(env, log, "getZeroP_shift " + TopExceptionText(e) + std::string(kCrLf));
     return -1;
   }
 }
