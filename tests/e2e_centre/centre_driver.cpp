@@ -17,16 +17,18 @@
 // clang-format on
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 
 #include "control_centre/centre_view.h"
 #include "control_centre/window_design.h"
 #include "platform/win_text.h"
+#include "tests/support/centre_window.h"
 
 namespace {
 
 using centre::Ctl;
+using vx_test::CentreControl;
 
 std::string Utf8(const std::wstring& w) { return platform::Narrow(w); }
 
@@ -41,49 +43,14 @@ std::wstring TextOf(HWND h) {
 // A message whose LPARAM points at a text buffer, sent across processes with the buffer placed
 // in the target process.
 std::wstring RemoteText(HWND h, UINT msg, WPARAM wp) {
-  DWORD pid = 0;
-  GetWindowThreadProcessId(h, &pid);
-  HANDLE proc = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-  if (!proc) return {};
   wchar_t text[1024] = {};
-  void* remote =
-      VirtualAllocEx(proc, nullptr, sizeof text, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-  if (remote) {
-    WriteProcessMemory(proc, remote, text, sizeof text, nullptr);
-    SendMessageTimeoutW(h, msg, wp, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 3000,
-                        nullptr);
-    ReadProcessMemory(proc, remote, text, sizeof text - sizeof(wchar_t), nullptr);
-    VirtualFreeEx(proc, remote, 0, MEM_RELEASE);
+  vx_test::RemoteMemory mem(h, sizeof text);
+  if (mem) {
+    mem.Write(text, sizeof text);
+    mem.Send(h, msg, wp);
+    mem.Read(text, sizeof text - sizeof(wchar_t));
   }
-  CloseHandle(proc);
   return text;
-}
-
-HWND MainWindow() { return FindWindowW(L"OrvantisMainWindow", nullptr); }
-
-struct ChildSearch {
-  int id;
-  HWND found;
-};
-BOOL CALLBACK FindChild(HWND h, LPARAM p) {
-  auto* s = reinterpret_cast<ChildSearch*>(p);
-  if (GetDlgCtrlID(h) == s->id) {
-    s->found = h;
-    return FALSE;
-  }
-  return TRUE;
-}
-HWND Control(HWND main, Ctl c) {
-  ChildSearch s{centre::kFirstControlId + static_cast<int>(c), nullptr};
-  EnumChildWindows(main, FindChild, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
-Ctl ByName(const char* name) {
-  for (int i = 0; i < centre::kCtlCount; ++i) {
-    if (std::strcmp(centre::CtlName(static_cast<Ctl>(i)), name) == 0) return static_cast<Ctl>(i);
-  }
-  return Ctl::kCount;
 }
 
 void Print(const std::string& key, const std::string& value) {
@@ -119,40 +86,29 @@ int Dump(HWND main) {
     Print("menu." + std::to_string(i), Utf8(buf) + ((state & MF_CHECKED) ? " [checked]" : ""));
   }
   // Tab captions: the tab control's items, read through its window.
-  HWND tab = Control(main, Ctl::VorlixTab);
+  HWND tab = CentreControl(main, Ctl::VorlixTab);
   if (tab) {
     const int n = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
     Print("tabs", std::to_string(n));
     Print("tab.current", std::to_string(SendMessageW(tab, TCM_GETCURSEL, 0, 0)));
-    // The item texts need memory in the centre's process: read them with a buffer there.
-    DWORD pid = 0;
-    GetWindowThreadProcessId(tab, &pid);
-    HANDLE proc =
-        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-    if (proc) {
-      const SIZE_T bytes = sizeof(TCITEMW) + 512 * sizeof(wchar_t);
-      auto* remote = static_cast<char*>(
-          VirtualAllocEx(proc, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-      for (int i = 0; remote && i < n; ++i) {
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(TCITEMW));
-        item.cchTextMax = 512;
-        WriteProcessMemory(proc, remote, &item, sizeof item, nullptr);
-        SendMessageTimeoutW(tab, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(remote),
-                            SMTO_ABORTIFHUNG, 3000, nullptr);
-        wchar_t text[512] = {};
-        ReadProcessMemory(proc, remote + sizeof(TCITEMW), text, sizeof text - sizeof(wchar_t),
-                          nullptr);
-        Print("tab." + std::to_string(i), Utf8(text));
-      }
-      if (remote) VirtualFreeEx(proc, remote, 0, MEM_RELEASE);
-      CloseHandle(proc);
+    // The item texts need memory in the centre's process: the record and its text buffer
+    // both live there.
+    vx_test::RemoteMemory mem(tab, sizeof(TCITEMW) + 512 * sizeof(wchar_t));
+    for (int i = 0; mem && i < n; ++i) {
+      TCITEMW item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = reinterpret_cast<wchar_t*>(mem.At(sizeof(TCITEMW)));
+      item.cchTextMax = 512;
+      mem.Write(&item, sizeof item);
+      mem.Send(tab, TCM_GETITEMW, i);
+      wchar_t text[512] = {};
+      mem.Read(text, sizeof text - sizeof(wchar_t), sizeof(TCITEMW));
+      Print("tab." + std::to_string(i), Utf8(text));
     }
   }
   for (int i = 0; i < centre::kCtlCount; ++i) {
     const Ctl c = static_cast<Ctl>(i);
-    HWND h = Control(main, c);
+    HWND h = CentreControl(main, c);
     if (!h) continue;
     const std::string name = centre::CtlName(c);
     RECT r;
@@ -183,24 +139,6 @@ int Dump(HWND main) {
   return 0;
 }
 
-struct DialogSearch {
-  HWND found;
-};
-BOOL CALLBACK FindDialog(HWND h, LPARAM p) {
-  wchar_t cls[64] = {};
-  GetClassNameW(h, cls, 64);
-  if (std::wcscmp(cls, L"#32770") == 0 && IsWindowVisible(h)) {
-    reinterpret_cast<DialogSearch*>(p)->found = h;
-    return FALSE;
-  }
-  return TRUE;
-}
-HWND Dialog() {
-  DialogSearch s{nullptr};
-  EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,7 +147,7 @@ int main(int argc, char** argv) {
   if (cmd == "wait-window" || cmd == "dialog") {
     const int ms = argc > 2 ? std::atoi(argv[2]) : 10000;
     for (int waited = 0; waited <= ms; waited += 100) {
-      HWND h = cmd == "dialog" ? Dialog() : MainWindow();
+      HWND h = cmd == "dialog" ? vx_test::ShownMessageBox() : vx_test::CentreMainWindow();
       if (h && IsWindowVisible(h)) {
         if (cmd == "wait-window") {
           Print("hwnd", std::to_string(reinterpret_cast<std::uintptr_t>(h)));
@@ -228,12 +166,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (cmd == "dialog-ok") {
-    HWND d = Dialog();
+    HWND d = vx_test::ShownMessageBox();
     if (!d) return 1;
     PostMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     return 0;
   }
-  HWND main = MainWindow();
+  HWND main = vx_test::CentreMainWindow();
   if (!main) {
     std::fprintf(stderr, "no main window\n");
     return 1;
@@ -248,21 +186,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cmd == "tab" && argc > 2) {
-    HWND tab = Control(main, Ctl::VorlixTab);
+    HWND tab = CentreControl(main, Ctl::VorlixTab);
     if (!tab) return 1;
-    DWORD pid = 0;
-    GetWindowThreadProcessId(tab, &pid);
-    HANDLE proc =
-        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-    if (!proc) return 1;
     RECT r{};
-    void* remote =
-        VirtualAllocEx(proc, nullptr, sizeof r, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    SendMessageTimeoutW(tab, TCM_GETITEMRECT, std::atoi(argv[2]), reinterpret_cast<LPARAM>(remote),
-                        SMTO_ABORTIFHUNG, 3000, nullptr);
-    ReadProcessMemory(proc, remote, &r, sizeof r, nullptr);
-    VirtualFreeEx(proc, remote, 0, MEM_RELEASE);
-    CloseHandle(proc);
+    vx_test::RemoteMemory mem(tab, sizeof r);
+    if (!mem) return 1;
+    mem.Send(tab, TCM_GETITEMRECT, std::atoi(argv[2]));
+    mem.Read(&r, sizeof r);
     POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     ClientToScreen(tab, &pt);
     SetForegroundWindow(main);
@@ -277,7 +207,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cmd == "trackbar" && argc > 2) {
-    HWND track = Control(main, Ctl::TrackBar1);
+    HWND track = CentreControl(main, Ctl::TrackBar1);
     const int pos = std::atoi(argv[2]);
     SendMessageW(track, TBM_SETPOS, TRUE, pos);
     SendMessageW(GetParent(track), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, pos),
@@ -288,16 +218,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cmd == "click" && argc > 2) {
-    const Ctl c = ByName(argv[2]);
-    HWND h = c == Ctl::kCount ? nullptr : Control(main, c);
+    HWND h = CentreControl(main, argv[2]);
     if (!h) return 1;
     PostMessageW(GetParent(h), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), BN_CLICKED),
                  reinterpret_cast<LPARAM>(h));
     return 0;
   }
   if (cmd == "settext" && argc > 3) {
-    const Ctl c = ByName(argv[2]);
-    HWND h = c == Ctl::kCount ? nullptr : Control(main, c);
+    HWND h = CentreControl(main, argv[2]);
     if (!h) return 1;
     const std::wstring w = platform::Widen(argv[3]);
     SendMessageTimeoutW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()), SMTO_ABORTIFHUNG,

@@ -18,71 +18,11 @@
 
 #include "control_centre/centre_view.h"
 #include "geometry/dat_file.h"
-
-namespace {
+#include "tests/support/centre_window.h"
 
 using centre::Ctl;
-
-HWND MainWindow() { return FindWindowW(L"OrvantisMainWindow", nullptr); }
-
-struct ChildSearch {
-  int id;
-  HWND found;
-};
-BOOL CALLBACK FindChild(HWND h, LPARAM p) {
-  auto* s = reinterpret_cast<ChildSearch*>(p);
-  if (GetDlgCtrlID(h) == s->id) {
-    s->found = h;
-    return FALSE;
-  }
-  return TRUE;
-}
-HWND Control(HWND main, Ctl c) {
-  ChildSearch s{centre::kFirstControlId + static_cast<int>(c), nullptr};
-  EnumChildWindows(main, FindChild, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-Ctl ByName(const char* name) {
-  for (int i = 0; i < centre::kCtlCount; ++i) {
-    if (std::strcmp(centre::CtlName(static_cast<Ctl>(i)), name) == 0) return static_cast<Ctl>(i);
-  }
-  return Ctl::kCount;
-}
-
-// Sends a message whose LPARAM points at `bytes` bytes, placed in the window's own process;
-// `data` is copied there first and read back afterwards.
-bool SendRemote(HWND h, UINT msg, WPARAM wp, void* data, SIZE_T bytes) {
-  DWORD pid = 0;
-  GetWindowThreadProcessId(h, &pid);
-  HANDLE proc = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-  if (!proc) return false;
-  void* remote = VirtualAllocEx(proc, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-  bool ok = false;
-  if (remote) {
-    WriteProcessMemory(proc, remote, data, bytes, nullptr);
-    ok = SendMessageTimeoutW(h, msg, wp, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 3000,
-                             nullptr) != 0;
-    ReadProcessMemory(proc, remote, data, bytes, nullptr);
-    VirtualFreeEx(proc, remote, 0, MEM_RELEASE);
-  }
-  CloseHandle(proc);
-  return ok;
-}
-
-struct DialogSearch {
-  HWND found;
-};
-BOOL CALLBACK FindDialog(HWND h, LPARAM p) {
-  wchar_t cls[64] = {};
-  GetClassNameW(h, cls, 64);
-  if (std::wcscmp(cls, L"#32770") == 0 && IsWindowVisible(h)) {
-    reinterpret_cast<DialogSearch*>(p)->found = h;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-}  // namespace
+using vx_test::CentreControl;
+using vx_test::SendRemote;
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
@@ -98,21 +38,20 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cmd == "answer" && argc > 2) {
-    DialogSearch s{nullptr};
-    EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&s));
-    if (!s.found) return 1;
+    HWND box = vx_test::ShownMessageBox();
+    if (!box) return 1;
     const int id = std::strcmp(argv[2], "yes") == 0 ? IDYES : IDNO;
-    PostMessageW(s.found, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(s.found, id)));
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
     return 0;
   }
-  HWND main = MainWindow();
+  HWND main = vx_test::CentreMainWindow();
   if (!main) {
     std::fprintf(stderr, "no main window\n");
     return 1;
   }
   if (cmd == "tab" && argc > 2) {
-    HWND tab = Control(main, Ctl::VorlixTab);
+    HWND tab = CentreControl(main, Ctl::VorlixTab);
     if (!tab) return 1;
     RECT r{};
     if (!SendRemote(tab, TCM_GETITEMRECT, std::atoi(argv[2]), &r, sizeof r)) return 1;
@@ -130,8 +69,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (cmd == "datetime" && argc > 7) {
-    const Ctl c = ByName(argv[2]);
-    HWND h = c == Ctl::kCount ? nullptr : Control(main, c);
+    HWND h = CentreControl(main, argv[2]);
     if (!h) return 1;
     SYSTEMTIME st{};
     st.wYear = static_cast<WORD>(std::atoi(argv[3]));
