@@ -49,6 +49,16 @@ class Wine:
             out.seek(0)
             return p.returncode, out.read().decode("utf-8", "replace")
 
+    def query(self, args, timeout=30):
+        """Runs a test tool that prints "key=value" lines; returns (exit code, those values)."""
+        rc, out = self.run(args, timeout=timeout)
+        values = {}
+        for line in out.splitlines():
+            if "=" in line:
+                k, v = line.split("=", 1)
+                values[k] = v.rstrip("\r")
+        return rc, values
+
     def start(self, args, cwd=None, timeout=400):
         return subprocess.Popen(["timeout", "--kill-after=5", str(timeout), "wine"] +
                                 [str(x) for x in args],
@@ -68,6 +78,21 @@ class Wine:
             if len(parts) >= 2 and parts[1] == "REG_SZ":
                 values[parts[0]] = parts[2] if len(parts) > 2 else ""
         return values
+
+
+def own_display(first, last):
+    """The display to use: $DISPLAY when set, else a fresh Xvfb on the first free number in
+    [first, last). Returns (the Xvfb process or None, the display)."""
+    display = os.environ.get("DISPLAY", "")
+    if display:
+        return None, display
+    for n in range(first, last):
+        if not os.path.exists("/tmp/.X11-unix/X%d" % n):
+            break
+    xvfb = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1280x1024x24", "-nolisten",
+                             "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1)
+    return xvfb, ":%d" % n
 
 
 def wait_exit(proc, seconds):
@@ -122,16 +147,7 @@ def main():
     os.makedirs(work)
     os.makedirs(a.artifacts, exist_ok=True)
 
-    xvfb = None
-    display = os.environ.get("DISPLAY", "")
-    if not display:
-        for n in range(140, 170):
-            if not os.path.exists("/tmp/.X11-unix/X%d" % n):
-                break
-        xvfb = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1280x1024x24", "-nolisten",
-                                 "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        display = ":%d" % n
-        time.sleep(1)
+    xvfb, display = own_display(140, 170)
 
     prefix = os.path.join(work, "prefix")
     subprocess.run(["timeout", "300", os.path.join(a.repo, "scripts", "wine-prefix"), prefix],
@@ -152,13 +168,7 @@ def main():
     driver_exe = os.path.join(work, "centre_driver.exe")
 
     def driver(*args, timeout=30):
-        rc, out = wine.run([driver_exe] + [str(x) for x in args], timeout=timeout)
-        values = {}
-        for line in out.splitlines():
-            if "=" in line:
-                k, v = line.split("=", 1)
-                values[k] = v.rstrip("\r")
-        return rc, values
+        return wine.query([driver_exe] + list(args), timeout=timeout)
 
     centre = host = None
     try:

@@ -26,12 +26,11 @@ import shutil
 import socket
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e_centre"))
-from centre_e2e import KEY, SSL_FILES, Wine, screenshot, stop, wait_exit  # noqa: E402
+from centre_e2e import SSL_FILES, Wine, own_display, screenshot, stop, wait_exit  # noqa: E402
 
 CODE = "600000.SH"
 DAILY = 8  # the host's data type of daily bars
@@ -110,39 +109,15 @@ class Setup:
         self.host = None
         self.host_log = os.path.join(work, "host.log")
 
-    def run(self, args, timeout=60):
-        """Runs one Windows program and returns (exit code, its output). The output goes through
-        a file, not a pipe: a wineserver that this call happens to start inherits the output
-        handle and keeps it open, and a pipe would then never reach its end."""
-        with tempfile.TemporaryFile() as out:
-            p = subprocess.run(["timeout", "--kill-after=5", str(timeout), "wine"] + args,
-                               env=self.wine.env, stdin=subprocess.DEVNULL, stdout=out,
-                               stderr=subprocess.DEVNULL)
-            out.seek(0)
-            return p.returncode, out.read().decode("utf-8", "replace")
-
-    @staticmethod
-    def _values(out):
-        values = {}
-        for line in out.splitlines():
-            if "=" in line:
-                k, v = line.split("=", 1)
-                values[k] = v.rstrip("\r")
-        return values
-
     def driver(self, *args, timeout=30):
-        rc, out = self.run([self.driver_exe] + [str(x) for x in args], timeout=timeout)
-        return rc, self._values(out)
+        return self.wine.query([self.driver_exe] + list(args), timeout=timeout)
 
     def rdriver(self, *args, timeout=30):
-        rc, out = self.run([self.rdriver_exe] + [str(x) for x in args], timeout=timeout)
-        return rc, self._values(out)
+        return self.wine.query([self.rdriver_exe] + list(args), timeout=timeout)
 
     def library(self, *args, timeout=60):
         """One command of the library's test host, with the DLL loaded from the app folder."""
-        rc, out = self.run([self.vhost_exe, self.app_win] + [str(x) for x in args],
-                           timeout=timeout)
-        return rc, self._values(out)
+        return self.wine.query([self.vhost_exe, self.app_win] + list(args), timeout=timeout)
 
     def dump(self):
         return self.driver("dump")[1]
@@ -188,13 +163,7 @@ class Setup:
         return [l for l in open(self.host_log).read().splitlines()[1:] if l.startswith("dblclk")]
 
     def registry(self):
-        rc, out = self.run(["reg", "query", KEY], timeout=30)
-        values = {}
-        for line in out.splitlines():
-            parts = line.strip().split(None, 2)
-            if len(parts) >= 2 and parts[1] == "REG_SZ":
-                values[parts[0]] = parts[2] if len(parts) > 2 else ""
-        return values
+        return self.wine.registry()
 
     def send(self, port, text):
         s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -203,6 +172,16 @@ class Setup:
 
     def screenshot(self, path):
         return screenshot(self.wine.env["DISPLAY"], path)
+
+
+def day_cut_shown(s, port, run_id, zero_point, rate_switch, names):
+    """Sends the day-cut datagram for CODE, then checks (under the two names) that the tab shows
+    the zero point, and the rate and price switch as the pair rate_switch."""
+    s.send(port, "%s:DayCutSorvane:Pr_ID=%s" % (run_id, CODE))
+    check(names[0], wait_for(lambda: s.label("lblZeroPoint1") == zero_point), s.dump())
+    d = s.dump()
+    check(names[1],
+          (d.get("text.lbldayCut_Rate"), d.get("text.lblShowPrice_SW")) == rate_switch, d)
 
 
 def editing_checks(s):
@@ -261,12 +240,8 @@ def editing_checks(s):
 
     # ---- day-cut tab: save, show, delete ------------------------------------------------------
     s.rdriver("tab", 0)
-    s.send(port, "%s:DayCutSorvane:Pr_ID=%s" % (run_id, CODE))
-    check("day-cut datagram with nothing stored",
-          wait_for(lambda: s.label("lblZeroPoint1") == "原点未设置"), s.dump())
-    d = s.dump()
-    check("nothing stored: rate 0 and OFF",
-          (d.get("text.lbldayCut_Rate"), d.get("text.lblShowPrice_SW")) == ("0", "OFF"), d)
+    day_cut_shown(s, port, run_id, "原点未设置", ("0", "OFF"),
+                  ("day-cut datagram with nothing stored", "nothing stored: rate 0 and OFF"))
     s.driver("settext", "dayCut_Rate", "0.01")
     s.rdriver("datetime", "zeroPoint1", 2025, 3, 14, 0, 0)
     s.driver("click", "upDateDAY_SorvaneP")
@@ -277,12 +252,8 @@ def editing_checks(s):
     check("vorlix_cd.ini", "[DayCutSorvane]" in cd and CODE + "=250314\n" in cd, cd)
     check("vorlix_cd_rate.ini", "[DayCutSorvane]" in rate and
           CODE + "=0.01,ON,1.1,0.9\n" in rate, rate)
-    s.send(port, "%s:DayCutSorvane:Pr_ID=%s" % (run_id, CODE))
-    check("day-cut datagram shows the saved values",
-          wait_for(lambda: s.label("lblZeroPoint1") == "25/03/14"), s.dump())
-    d = s.dump()
-    check("saved rate and switch shown",
-          (d.get("text.lbldayCut_Rate"), d.get("text.lblShowPrice_SW")) == ("0.01", "ON"), d)
+    day_cut_shown(s, port, run_id, "25/03/14", ("0.01", "ON"),
+                  ("day-cut datagram shows the saved values", "saved rate and switch shown"))
 
     s.driver("click", "DelOnDAYSorvane")
     rc, box = s.driver("dialog", 10000, timeout=30)
@@ -413,16 +384,7 @@ def main():
     a = ap.parse_args()
     demo = a.demo
 
-    xvfb = None
-    display = os.environ.get("DISPLAY", "")
-    if not display:
-        for n in range(170, 200):
-            if not os.path.exists("/tmp/.X11-unix/X%d" % n):
-                break
-        xvfb = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1280x1024x24", "-nolisten",
-                                 "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        display = ":%d" % n
-        time.sleep(1)
+    xvfb, display = own_display(170, 200)
     keep_open = a.keep_open and xvfb is None
 
     s = Setup(a, display)
