@@ -60,3 +60,27 @@ function(vx_add_wine_e2e name)
     endif()
   endif()
 endfunction()
+
+# vx_add_centre_driver(<target> <sources...>)
+#   a test driver that reads and drives the running control centre's window from another process
+#   (Windows builds): linked with the centre's library and the common controls.
+# vx_add_python_e2e(<name> SCRIPT <script> TIMEOUT <seconds> ARGS <args...>)
+#   registers `python3 <script> <args...> --work <this build folder>/work --artifacts
+#   <build>/artifacts --repo <source root>` with ctest, never beside other tests.
+function(vx_add_centre_driver target)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE vx_centre comctl32)
+  target_compile_definitions(${target} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+endfunction()
+
+function(vx_add_python_e2e name)
+  cmake_parse_arguments(ARG "" "SCRIPT;TIMEOUT" "ARGS" ${ARGN})
+  if(VX_RUN_TESTS)
+    add_test(NAME ${name}
+             COMMAND /usr/bin/python3 ${ARG_SCRIPT} ${ARG_ARGS}
+                     --work ${CMAKE_CURRENT_BINARY_DIR}/work
+                     --artifacts ${CMAKE_BINARY_DIR}/artifacts
+                     --repo ${CMAKE_SOURCE_DIR})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL TRUE)
+  endif()
+endfunction()
