@@ -18,12 +18,11 @@
 #include <windows.h>
 #include <winsock2.h>
 #else
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 #endif
+
+#include "tests/support/bare_datagram.h"
 
 namespace {
 
@@ -54,41 +53,42 @@ struct Setup {
     while (status.Next(0)) {
     }
   }
+  // Empties the listeners every 256 iterations, outside the timing.
+  void DrainNowAndThen(benchmark::State& state) {
+    if (++calls % 256 == 0) {
+      state.PauseTiming();
+      Drain();
+      state.ResumeTiming();
+    }
+  }
+  int calls = 0;
   vx_test::FakeEnv env;
   vx_test::UdpListener status;
   vx_test::UdpListener ident;
 };
 
-void BM_TwList15New_Call(benchmark::State& state) {
+// Calls TWLIST_15new over and over with `bars` bars of spiral numbers.
+void CallTwList15New(benchmark::State& state, std::int32_t bars) {
   Setup s;
-  vx_test::RequestBuilder rb(kBars);
-  const auto values = SpiralValues();
-  std::copy(values.begin(), values.end(), rb.param1().begin());
-  int n = 0;
+  vx_test::RequestBuilder rb(bars);
+  if (bars > 0) {
+    const auto values = SpiralValues();
+    std::copy(values.begin(), values.begin() + bars, rb.param1().begin());
+  }
   for (auto _ : state) {
     benchmark::DoNotOptimize(vorlix::TwList15New(s.env, rb.get()));
-    if (++n % 256 == 0) {
-      state.PauseTiming();
-      s.Drain();
-      state.ResumeTiming();
-    }
+    s.DrainNowAndThen(state);
   }
+}
+
+void BM_TwList15New_Call(benchmark::State& state) {
+  CallTwList15New(state, kBars);
   state.SetItemsProcessed(state.iterations() * kBars);
 }
 BENCHMARK(BM_TwList15New_Call)->Unit(benchmark::kMicrosecond);
 
 void BM_TwList15New_FixedPart(benchmark::State& state) {
-  Setup s;
-  vx_test::RequestBuilder rb(0);  // no bars: everything but the clearing and the scan
-  int n = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(vorlix::TwList15New(s.env, rb.get()));
-    if (++n % 256 == 0) {
-      state.PauseTiming();
-      s.Drain();
-      state.ResumeTiming();
-    }
-  }
+  CallTwList15New(state, 0);  // no bars: everything but the clearing and the scan
 }
 BENCHMARK(BM_TwList15New_FixedPart)->Unit(benchmark::kMicrosecond);
 
@@ -98,15 +98,11 @@ void BM_FixedPart_BareSystemCalls(benchmark::State& state) {
   Setup s;
   const std::string log = s.env.Folder() + "error_log.txt";
   const std::string payload = "1741940000:VorlixDLL:Pr_ID=600000.SH_6\r\n";
-  sockaddr_in peer{};
-  peer.sin_family = AF_INET;
-  peer.sin_port = htons(s.ident.Port());
-  peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const sockaddr_in peer = vx_test::LoopbackPeer(s.ident.Port());
 #if defined(_WIN32)
   WSADATA wsa;
   WSAStartup(MAKEWORD(2, 2), &wsa);  // held once here; the library takes a reference per socket
 #endif
-  int n = 0;
   for (auto _ : state) {
     for (const char* name : {"UDP_Port", "Pr_ID_Port", "RunID", "ServiceStatus"}) {
       benchmark::DoNotOptimize(s.env.registry_.ReadString(kKey, name));
@@ -115,33 +111,12 @@ void BM_FixedPart_BareSystemCalls(benchmark::State& state) {
     HANDLE f = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     CloseHandle(f);
-    SOCKET a = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    SOCKET b = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    BOOL yes = TRUE;
-    setsockopt(a, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&yes), sizeof yes);
-    setsockopt(b, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&yes), sizeof yes);
-    sendto(b, payload.data(), static_cast<int>(payload.size()), 0,
-           reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
-    closesocket(a);
-    closesocket(b);
 #else
     const int f = ::open(log.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     ::close(f);
-    const int a = ::socket(AF_INET, SOCK_DGRAM, 0);
-    const int b = ::socket(AF_INET, SOCK_DGRAM, 0);
-    int yes = 1;
-    setsockopt(a, SOL_SOCKET, SO_BROADCAST, &yes, sizeof yes);
-    setsockopt(b, SOL_SOCKET, SO_BROADCAST, &yes, sizeof yes);
-    sendto(b, payload.data(), payload.size(), 0, reinterpret_cast<const sockaddr*>(&peer),
-           sizeof peer);
-    ::close(a);
-    ::close(b);
 #endif
-    if (++n % 256 == 0) {
-      state.PauseTiming();
-      s.Drain();
-      state.ResumeTiming();
-    }
+    vx_test::TwoSocketsOneDatagram(peer, payload);
+    s.DrainNowAndThen(state);
   }
 #if defined(_WIN32)
   WSACleanup();

@@ -38,6 +38,7 @@
 #include "platform/registry.h"
 #include "platform/udp.h"
 #include "platform/win_text.h"
+#include "tests/support/bare_datagram.h"
 #include "tests/support/vorlix_dll.h"
 
 namespace {
@@ -338,10 +339,7 @@ int Bench(Library& lib, int argc, char** argv) {
   const double t_fixed = time([&] { fn(&none.req); });
   const std::string log = lib.folder + "error_log.txt";
   const std::wstring wlog = platform::Widen(log);
-  sockaddr_in peer{};
-  peer.sin_family = AF_INET;
-  peer.sin_port = htons(ident.Port());
-  peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const sockaddr_in peer = vx_test::LoopbackPeer(ident.Port());
   const std::string payload = "1741940000:VorlixDLL:Pr_ID=600000.SH_6\r\n";
   const double t_bare = time([&] {
     for (const char* name : {"UDP_Port", "Pr_ID_Port", "RunID", "ServiceStatus"}) {
@@ -352,15 +350,7 @@ int Bench(Library& lib, int argc, char** argv) {
     CloseHandle(f);
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
-    SOCKET a = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    SOCKET b = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    BOOL yes = TRUE;
-    setsockopt(a, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&yes), sizeof yes);
-    setsockopt(b, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&yes), sizeof yes);
-    sendto(b, payload.data(), static_cast<int>(payload.size()), 0,
-           reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
-    closesocket(a);
-    closesocket(b);
+    vx_test::TwoSocketsOneDatagram(peer, payload);
     WSACleanup();
   });
   const double scan = t_full - t_fixed;
