@@ -243,14 +243,16 @@ int TwListCd1(platform::Env& env, const TFormulaRequest* req) {
     }
     return result;
   } catch (const std::exception& e) {
-    try {
-      if (status) {
-        status->SendIfConnected(TopExceptionText(e));
-      }
-    } catch (...) {
-    }
-    return -1;
+    return DayCutFailure(status, e);
   }
+}
+
+int DayCutFailure(std::optional<CallSocket>& status, const std::exception& e) noexcept {
+  try {
+    if (status) status->SendIfConnected(TopExceptionText(e));
+  } catch (...) {
+  }
+  return -1;
 }
 
 }  // namespace vorlix

@@ -175,13 +175,7 @@ int TwListCdSorvane3(platform::Env& env, const TFormulaRequest* req) {
     identification->SendIfConnected(TInstrumentIdMessage(run_id, kDayCutSection, code, 0));
     return 1;
   } catch (const std::exception& e) {
-    try {
-      if (status) {
-        status->SendIfConnected(TopExceptionText(e));
-      }
-    } catch (...) {
-    }
-    return -1;
+    return DayCutFailure(status, e);
   }
 }
 
