@@ -147,8 +147,9 @@ int Circle24Price(platform::Env& env, const TFormulaRequest* req) {
       // The band's bounds stay in double precision.
       const double top = static_cast<double>(s.up) * static_cast<double>(c);
       const double bottom = static_cast<double>(s.down) * static_cast<double>(c);
-      // Only a positive rung spacing lets a walk reach its bound.
-      if (k && *k > 0 && step > 0) {
+      // Only a positive rung spacing k * step lets a walk reach its bound; k and step may both
+      // be negative (H below L with a negative step count).
+      if (k && static_cast<double>(*k) * static_cast<double>(step) > 0) {
         Ladder ladder(req->Results, n, *k, step);
         if (s.mode == 1) ladder.Mode1(s.low, top, bottom);
         if (s.mode == 2) ladder.Mode2(s.high, top, bottom);

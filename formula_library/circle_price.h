@@ -19,8 +19,8 @@
 //       UDP_Port that is not an integer (nothing sent); a value with fewer than seven items or
 //       an item that is not a number (the series is left cleared, no header)
 // The walks end when their bound is passed or when every element from N-1 down to 0 holds a
-// rung; with no positive rung spacing (k <= 0 or not a 32-bit number, H <= L) no rung is
-// computed.
+// rung; with no positive rung spacing k * step (k not a 32-bit number, k = 0, H = L, or k and
+// H - L of opposite signs) no rung is computed.
 
 #include "formula_library/request.h"
 #include "platform/env.h"
