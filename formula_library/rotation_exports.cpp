@@ -1,5 +1,6 @@
 #include "formula_library/rotation_exports.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -40,10 +41,9 @@ constexpr std::int32_t kMarkOffset = 20;
 constexpr float kZeroPointMark = 99.0f;
 constexpr float kFirstPointMark = 98.0f;
 constexpr float kProjectedMark = 80.0f;
-// The most projected marks one call computes. With a tiny turn per step the levels grow so
-// slowly that the walk could otherwise run for billions of steps; 2^20 steps reach past the
-// last bar for any turn of about 0.05 degrees or more.
-constexpr std::int32_t kMaxProjectedMarks = 1 << 20;
+// A walk of more steps than this is taken in strides (see ProjectTimeMarks): about a second of
+// single steps. It chooses how the walk is computed, never where it ends.
+constexpr double kSingleStepWalk = 1 << 22;
 
 // An item that a parameter value does not have.
 class EStringListError : public LibraryError {
@@ -285,6 +285,81 @@ TimeParameters ParseTimeParameters(const std::string& value, char separator) {
   return t;
 }
 
+// RA_Time's projection: the bar distance d = fi - zi turned by -X, -2X, ... (u x -X in single
+// precision); each level, counted from the zero-point bar, marks the element 20 before its bar,
+// until the first level that would put a mark past the last bar.
+//
+// The walk ends for every turn X > 0, and this loop with it: a turn by a of 0 or less reaches
+// ring r - trunc(a / 360) or the next one, at least ring trunc(|a| / 360), and every level of
+// ring k is at least (2k - 1)^2. So once |u x X| reaches 360 x `past` degrees, `past` being a
+// ring whose smallest level lies beyond the last bar's, the level is past the last bar: the walk
+// has ended by step u_max, whatever the rounding of the levels. The steps are counted in double
+// (u_max is finite for every finite X > 0, up to about 10^52 for the smallest float), and each
+// step moves u up, so the loop ends.
+//
+// A short walk is taken step by step. A long one (a tiny turn: many steps per element) is taken
+// in strides: from each mark, the next step whose element differs or whose level ends the walk
+// is found by doubling the stride and halving back, on the levels growing with the turn, which
+// they do on the spiral. The marks are the same, at a cost of a few dozen levels per element
+// instead of billions of steps.
+void ProjectTimeMarks(const TFormulaRequest& req, std::int32_t zi, std::int32_t fi, float turn) {
+  const float distance = static_cast<float>(fi - zi);
+  // A distance off the spiral has level 0 at every turn; the walk would never end.
+  if (!PriceOnSpiral(distance)) return;
+  const float step = Single(-static_cast<double>(turn));
+  const double last_level = static_cast<double>(req.BarCount - 1) - zi + kMarkOffset;
+  const double past = std::ceil((std::sqrt(last_level * 1.001 + 2.0) + 1.0) / 2.0) + 1.0;
+  const double u_max = std::ceil(360.0 * past / static_cast<double>(turn) * (1.0 + 1e-6)) + 1.0;
+
+  auto level_at = [&](double u) {
+    return static_cast<double>(RotatePrice(distance, Single(u * step)).Level);
+  };
+  // 0 <= level <= last_level keeps the element at or below N-1.
+  auto element_of = [&](double level) {
+    return static_cast<std::int32_t>(std::trunc(static_cast<double>(zi) + level)) - kMarkOffset;
+  };
+  const bool strides = u_max > kSingleStepWalk;
+
+  double u = 1;
+  double level = level_at(u);
+  while (level <= last_level) {
+    const std::int32_t element = element_of(level);
+    Put(req, element, kProjectedMark);
+    if (u >= u_max) break;
+    if (!strides) {
+      u += 1;
+      level = level_at(u);
+      continue;
+    }
+    // The next step after u that leaves this element or ends the walk: lo never does, hi does
+    // (or is u_max). Each pass moves u up by at least one representable step.
+    auto moves = [&](double l) { return !(l <= last_level) || element_of(l) != element; };
+    double lo = u;
+    double hi = u;
+    double hi_level = level;
+    for (double span = 1;; span *= 2) {
+      hi = std::min(u + span, u_max);
+      if (hi <= lo) continue;  // past 2^53 a small span adds nothing
+      hi_level = level_at(hi);
+      if (moves(hi_level) || hi >= u_max) break;
+      lo = hi;
+    }
+    for (;;) {
+      const double mid = std::floor(lo + (hi - lo) / 2);
+      if (mid <= lo || mid >= hi) break;
+      const double mid_level = level_at(mid);
+      if (moves(mid_level)) {
+        hi = mid;
+        hi_level = mid_level;
+      } else {
+        lo = mid;
+      }
+    }
+    u = hi;
+    level = hi_level;
+  }
+}
+
 int RaTimeBody(platform::Env& env, const TFormulaRequest& req, CallLink& link,
                const std::string& value) {
   const std::int32_t n = req.BarCount;
@@ -318,25 +393,9 @@ int RaTimeBody(platform::Env& env, const TFormulaRequest& req, CallLink& link,
       }
     }
 
-    // The projection: the bar distance turned by -X, -2X, ...; each level counted from the
-    // zero-point bar is marked, until a level would put a mark past the last bar. It needs the
-    // first point (its distance from the zero point) and a positive, finite turn.
-    if (first_found && t.turn > 0 && std::isfinite(t.turn)) {
-      const float distance = static_cast<float>(fi - zi);
-      const float step = Single(-static_cast<double>(t.turn));
-      const double last_level = static_cast<double>(n - 1) - zi + kMarkOffset;
-      double level = RotatePrice(distance, step).Level;
-      for (std::int32_t u = 1; level <= last_level && u <= kMaxProjectedMarks;) {
-        ++u;
-        // 0 <= level <= last_level keeps the element at or below N-1.
-        const auto element =
-            static_cast<std::int32_t>(std::trunc(static_cast<double>(zi) + level)) - kMarkOffset;
-        Put(req, element, kProjectedMark);
-        const float turn = Single(static_cast<double>(u) * step);
-        if (!std::isfinite(turn)) break;
-        level = RotatePrice(distance, turn).Level;
-      }
-    }
+    // The projection needs the first point (its distance from the zero point) and a positive,
+    // finite turn; with a turn of 0 or less the levels do not grow and the walk would not end.
+    if (first_found && t.turn > 0 && std::isfinite(t.turn)) ProjectTimeMarks(req, zi, fi, t.turn);
   }
 
   Put(req, 1, LibraryVersionNumber(env));

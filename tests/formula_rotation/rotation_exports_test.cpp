@@ -14,6 +14,7 @@
 #include "common/ini_file.h"
 #include "common/time_text.h"
 #include "formula_library/frame.h"
+#include "formula_library/rotation_spiral.h"
 #include "platform/fs.h"
 #include "tests/formula_library/request_builder.h"
 #include "tests/support/fake_env.h"
@@ -512,14 +513,103 @@ TEST_F(Rotation, TimeZeroPointTextUsesTheRegionalShortDate) {
   EXPECT_EQ(sent[1], "Zero Point NO. is 25 #26/1/2025");
 }
 
-TEST_F(Rotation, TimeWalkWithATinyTurnEnds) {
-  SetParameter("ZP_RA_Cut_Time", "202501300930,202502050000,0.0001");
-  UseBars(60);
+// The marks of RA_Time's walk taken one step at a time, as the formula reads: the distance
+// d = fi - zi turned by u x -X for u = 1, 2, ..., each level marking element zi + level - 20,
+// until the first level past (N - 1) - zi + 20.
+std::vector<float> SteppedMarks(int n, int zi, int fi, float x) {
+  std::vector<float> marks(static_cast<size_t>(n), 0.0f);
+  const float a = -x;
+  const double last = (n - 1) - zi + 20.0;
+  for (double u = 1;; ++u) {
+    const double level =
+        vorlix::RotatePrice(static_cast<float>(fi - zi), static_cast<float>(u * a)).Level;
+    if (!(level <= last)) break;
+    const int element = static_cast<int>(std::trunc(zi + level)) - 20;
+    if (element >= 0) marks[static_cast<size_t>(element)] = 80.0f;
+  }
+  return marks;
+}
+
+// Only the 80 marks of a result series.
+std::vector<float> MarksOf(const std::vector<float>& r) {
+  std::vector<float> marks(r.size(), 0.0f);
+  for (size_t i = 0; i < r.size(); ++i) marks[i] = r[i] == 80.0f ? 80.0f : 0.0f;
+  return marks;
+}
+
+TEST_F(Rotation, TimeWalkReachesTheLastBarForEveryPositiveTurn) {
+  // 61,440 hourly bars from 2020-01-01 00:00 (bar time): the zero point is bar 24 and the first
+  // point bar 48, so d = 24 and the walk must reach level 61439 - 24 + 20 = 61435, about 124
+  // rings out: some 2.2 million steps with a turn of 0.02 degrees.
+  const int n = 61440;
+  rb.SetBarCount(n);
+  bars.assign(n, vorlix::TBar{});
+  const std::int64_t hour0 = vx::WallClockSeconds({2020, 1, 1, 0, 0, 0, 0}) - 28800;
+  for (int i = 0; i < n; ++i) bars[static_cast<size_t>(i)].Time = std::uint32_t(hour0 + i * 3600LL);
+  rb.req().Bars = bars.data();
+  for (const char* x : {"0.05", "0.03", "0.02"}) {
+    SCOPED_TRACE(x);
+    SetParameter("ZP_RA_Cut_Time", std::string("202001020000,202001030000,") + x);
+    ASSERT_EQ(vorlix::RaTime(env, rb.get()), 1);
+    const auto r = rb.Results();
+    int last = 0;
+    for (int i = 0; i < n; ++i) {
+      if (r[static_cast<size_t>(i)] == 80.0f) last = i;
+    }
+    EXPECT_EQ(last, 61438);
+    EXPECT_EQ(MarksOf(r), SteppedMarks(n, 24, 48, std::stof(x)));
+    EXPECT_TRUE(rb.GuardsIntact());
+    Datagrams();
+  }
+}
+
+TEST_F(Rotation, TimeWalkWithATinyTurnIsTakenInStrides) {
+  // 0.0002 degrees a step: about four million steps to the last bar, taken in strides by the
+  // export; the marks are those of the single steps: every element from d's up to the last bar.
+  SetParameter("ZP_RA_Cut_Time", "202501300930,202502050000,0.0002");
+  UseBars(50);
   EXPECT_EQ(vorlix::RaTime(env, rb.get()), 1);
   const auto r = rb.Results();
-  EXPECT_EQ(r[17], 80.0f);  // the first marks lie where a turn of 90 degrees puts them too
-  EXPECT_EQ(r[59], 0.0f);   // the walk was cut off long before the last bar
+  const auto stepped = SteppedMarks(50, 30, 35, 0.0002f);
+  EXPECT_EQ(MarksOf(r), stepped);
+  for (int i = 15; i < 50; ++i) EXPECT_EQ(stepped[static_cast<size_t>(i)], 80.0f) << i;
   EXPECT_TRUE(rb.GuardsIntact());
+}
+
+TEST_F(Rotation, TimeWalkEndsForExtremeTurns) {
+  // d = 5 from bar 30 of 50: the walk ends past level 49 - 30 + 20 = 39. The smallest float
+  // turns (up to 10^52 steps), whole rings per step, and turns so large that the first level
+  // lies past every bar; a number that does not fit a float.
+  auto range = [](int from, int to) {
+    std::vector<int> v;
+    for (int i = from; i <= to; ++i) v.push_back(i);
+    return v;
+  };
+  const struct {
+    const char* x;
+    std::vector<int> marks;
+  } cases[] = {
+      {"0.0000000000000000000000000000000000000000000014", range(15, 49)},  // 1.4e-45
+      {"0.000000000000000000000000000001", range(15, 49)},                  // 1e-30
+      {"0.000000001", range(15, 49)},
+      {"360", {27, 47}},  // one ring out per step: levels 17, 37, then 65
+      {"100000000000000000000000000000000000000", {}},   // 1e38: the first level is past
+      {"1000000000000000000000000000000000000000", {}},  // 1e39: not a float, no walk
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    SetParameter("ZP_RA_Cut_Time", std::string("202501300930,202502050000,") + c.x);
+    UseBars(50);
+    EXPECT_EQ(vorlix::RaTime(env, rb.get()), 1);
+    const auto r = rb.Results();
+    std::vector<int> marks;
+    for (int i = 7; i < 50; ++i) {
+      if (r[static_cast<size_t>(i)] == 80.0f) marks.push_back(i);
+    }
+    EXPECT_EQ(marks, c.marks);
+    EXPECT_TRUE(rb.GuardsIntact());
+    Datagrams();
+  }
 }
 
 }  // namespace
