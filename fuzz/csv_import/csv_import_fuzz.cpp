@@ -4,7 +4,8 @@
 //
 // The first input byte gives the number of bars (0 to 63) and the second the day of 2023 the
 // daily bars start on; the rest is the file. Bars fall on 00:00 when the third byte is even, at
-// 09:00 otherwise, so that both matching and non-matching walks are reached.
+// 09:00 otherwise, so that both matching and non-matching walks are reached. The seeds hold
+// dates equal to bar dates, dates between them and after a match, and items that stop the walk.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
