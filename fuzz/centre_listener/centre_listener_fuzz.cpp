@@ -59,7 +59,8 @@ struct Centre {
 
 // The datagram through the form: queued on the listener, then the receive event of the window.
 void Receive(const std::uint8_t* data, std::size_t size) {
-  static Centre* c = new Centre;
+  static Centre centre_object;  // its program folder is removed at exit
+  Centre* const c = &centre_object;
   const bool vorlix = (data[0] & 0x40) != 0;
   c->view.SetCurrentTab(vorlix ? centre::Tab::VorlixDLL : centre::Tab::DayCut_Time);
   c->view.SetChecked(centre::Ctl::listenUDP, size != 2);

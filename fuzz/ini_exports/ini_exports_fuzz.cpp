@@ -88,7 +88,8 @@ struct Fixture {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Fixture* fixture = new Fixture;  // one folder for the whole run
+  static Fixture fixture_object;  // one folder for the whole run, removed at exit
+  Fixture* const fixture = &fixture_object;
   if (size < 6) return 0;
   const Target& target = kTargets[data[0] % kTargetCount];
   const bool raw_file = (data[5] & 0x80) != 0;
