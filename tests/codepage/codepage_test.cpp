@@ -17,6 +17,7 @@
 #include "formula_library/zero_point.h"
 #include "geometry/dat_file.h"
 #include "platform/fs.h"
+#include "platform/host_text.h"
 #include "tests/codepage/fake_code_page.h"
 #include "tests/formula_library/request_builder.h"
 #include "tests/formula_timelist/trace_env.h"
@@ -95,7 +96,9 @@ TEST_F(CsvFileName, TextsNameTheFileWithTheCodesOwnBytes) {
   }
 }
 
-TEST(CsvFileNameNatively, TheBytesNameTheFileAsTheyAre) {
+// The system's context names the file through the system's conversion: natively the code's bytes
+// as they are, on Windows the code read in the process's ANSI code page.
+TEST(CsvFileNameOfTheSystem, TheSystemsConversionNamesTheFile) {
   vx_test::TraceEnv env;
   vx_test::RequestBuilder rb(1, kZhong);
   std::vector<vorlix::TBar> bars(1 + vx_test::kGuardElements);
@@ -103,7 +106,9 @@ TEST(CsvFileNameNatively, TheBytesNameTheFileAsTheyAre) {
   rb.req().Bars = bars.data();
   rb.req().Param1 = nullptr;
   platform::CreateDirectories(env.Folder() + "data");
-  platform::ReplaceFileAtomically(env.Folder() + "data/" + kZhong + ".csv", "d,c\n2023/08/14,4\n");
+  platform::ReplaceFileAtomically(
+      env.Folder() + "data" + platform::PathSeparator() + platform::AnsiToUtf8(kZhong) + ".csv",
+      "d,c\n2023/08/14,4\n");
   EXPECT_EQ(vorlix::ExtDataImport2(env, rb.get()), 1);
   EXPECT_EQ(rb.Results(), std::vector<float>{4.0f});
 }
