@@ -83,6 +83,10 @@ platform::LocalTime ParseShownDayCutDate(std::string_view caption,
   return t;
 }
 
+std::optional<std::string> CodeKey(platform::Env& env, std::string_view shown_code) {
+  return env.Utf8ToHostText(shown_code);
+}
+
 bool IsStorableKey(std::string_view key) {
   return !HasLineBreakOrNul(key) && key.find('=') == std::string_view::npos;
 }
@@ -135,38 +139,41 @@ void TForm1::upDateDAY_SorvanePClick() {
     view_.SetText(Ctl::showMsgline, kRefusedCode);
     return;
   }
-  if (!Storable(view_, Ctl::showMsgline, vx::IniFile::IsSafeKey(code), Ctl::txtPr_ID, rate,
+  const std::optional<std::string> key = CodeKey(env_, code);
+  if (!Storable(view_, Ctl::showMsgline, key && vx::IniFile::IsSafeKey(*key), Ctl::txtPr_ID, rate,
                 Ctl::dayCut_Rate)) {
     return;
   }
   const bool on = view_.Checked(Ctl::showPrice_SW);
   vx::IniFile(DataFilePath(env_, kDayCutRateFile))
-      .WriteString(FCurrentSection, code, DayCutRateValue(rate, on));
+      .WriteString(FCurrentSection, *key, DayCutRateValue(rate, on));
   vx::IniFile(DataFilePath(env_, kDayCutDateFile))
-      .WriteString(FCurrentSection, code, DayCutDateText(view_.DateTime(Ctl::zeroPoint1)));
+      .WriteString(FCurrentSection, *key, DayCutDateText(view_.DateTime(Ctl::zeroPoint1)));
   view_.SetText(Ctl::showMsgline, code + kSavedDayCut);
   ClickHostChart();
 }
 
 void TForm1::btnZeroPointSaveClick() {
   const std::string value = ZeroPointText(view_.DateTime(Ctl::zpDateTime_dll));
-  const std::string code = view_.Text(Ctl::txtPr_ID);
-  if (!Storable(view_, Ctl::msg10, IsStorableKey(code), Ctl::txtPr_ID, value,
+  const std::optional<std::string> key = CodeKey(env_, view_.Text(Ctl::txtPr_ID));
+  if (!Storable(view_, Ctl::msg10, key && IsStorableKey(*key), Ctl::txtPr_ID, value,
                 Ctl::zpDateTime_dll)) {
     return;
   }
   {
     TDatFile store(DataFilePath(env_, kZeroPointFile));
-    store.WriteString(kZeroPointSection, code, value);
+    store.WriteString(kZeroPointSection, *key, value);
   }
   ClickHostChart();
   view_.SetText(Ctl::msg10, kSavedZeroPoint);
 }
 
 void TForm1::btnZP_shift_SaveClick() {
-  const std::string key = vx::ShiftKey(view_.Text(Ctl::txtPr_ID), FPeriodSuffix);
+  const std::optional<std::string> code = CodeKey(env_, view_.Text(Ctl::txtPr_ID));
+  const std::string key = code ? vx::ShiftKey(*code, FPeriodSuffix) : std::string();
   const std::string value = view_.Text(Ctl::txtShift);
-  if (!Storable(view_, Ctl::msg10, IsStorableKey(key), Ctl::txtPr_ID, value, Ctl::txtShift)) {
+  if (!Storable(view_, Ctl::msg10, code && IsStorableKey(key), Ctl::txtPr_ID, value,
+                Ctl::txtShift)) {
     return;
   }
   {
@@ -207,33 +214,39 @@ void TForm1::txtShiftExit() {
 
 namespace {
 
-// Steps 1 and 2 of every delete: a code, and the user's Yes. A code that no INI file can hold
-// as a key is refused with the message instead of asking.
-bool ConfirmDelete(CentreView& view, const std::string& code, Ctl message_line) {
-  if (code.empty()) return false;
-  if (!vx::IniFile::IsSafeKey(code)) {
+// Steps 1 and 2 of every delete: a code, and the user's Yes. The key of the shown code, or
+// nullopt when nothing is to be deleted; a code that no INI file can hold as a key is refused
+// with the message instead of asking.
+std::optional<std::string> ConfirmDelete(platform::Env& env, CentreView& view,
+                                         const std::string& code, Ctl message_line) {
+  if (code.empty()) return std::nullopt;
+  std::optional<std::string> key = CodeKey(env, code);
+  if (!key || !vx::IniFile::IsSafeKey(*key)) {
     view.SetFocus(Ctl::txtPr_ID);
     view.SetText(message_line, kBadKeyMessage);
-    return false;
+    return std::nullopt;
   }
-  return view.AskYesNo(kDeleteCaption, kDeleteQuestion + code);
+  if (!view.AskYesNo(kDeleteCaption, kDeleteQuestion + code)) return std::nullopt;
+  return key;
 }
 
 }  // namespace
 
 void TForm1::DelOnDAYSorvaneClick() {
-  const std::string code = view_.Text(Ctl::txtPr_ID);
-  if (!ConfirmDelete(view_, code, Ctl::showMsgline)) return;
-  vx::IniFile(DataFilePath(env_, kDayCutDateFile)).DeleteKey(FCurrentSection, code);
-  vx::IniFile(DataFilePath(env_, kDayCutRateFile)).DeleteKey(FCurrentSection, code);
+  const std::optional<std::string> key =
+      ConfirmDelete(env_, view_, view_.Text(Ctl::txtPr_ID), Ctl::showMsgline);
+  if (!key) return;
+  vx::IniFile(DataFilePath(env_, kDayCutDateFile)).DeleteKey(FCurrentSection, *key);
+  vx::IniFile(DataFilePath(env_, kDayCutRateFile)).DeleteKey(FCurrentSection, *key);
   view_.SetText(Ctl::txtPr_ID, "");
 }
 
 void TForm1::DeLClick() {
-  const std::string code = view_.Text(Ctl::txtPr_ID);
   const Ctl line = FCurrentSection == kSectionVorlixDll ? Ctl::msg10 : Ctl::showMsgline;
-  if (!ConfirmDelete(view_, code, line)) return;
-  vx::IniFile(DataFilePath(env_, kRotationFile)).DeleteKey(FCurrentSection, code);
+  const std::optional<std::string> key =
+      ConfirmDelete(env_, view_, view_.Text(Ctl::txtPr_ID), line);
+  if (!key) return;
+  vx::IniFile(DataFilePath(env_, kRotationFile)).DeleteKey(FCurrentSection, *key);
 }
 
 void TForm1::Button7Click() { DeLClick(); }

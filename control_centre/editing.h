@@ -34,6 +34,13 @@ std::string DayCutRateValue(std::string_view rate, bool price_on);
 // caption is no such date.
 platform::LocalTime ParseShownDayCutDate(std::string_view caption, const platform::LocalTime& keep);
 
+// The key under which the centre stores and looks up the parameters of the code that the window
+// shows: the code in the charting host's bytes, as the library reads and writes its keys and as
+// the datagrams carry it (platform/host_text.h). The window holds the code as UTF-8, converted
+// from the datagram's bytes or typed by the user. nullopt when the host's code page cannot write
+// the shown code: no key of the library could match it.
+std::optional<std::string> CodeKey(platform::Env& env, std::string_view shown_code);
+
 // Whether a text may be stored as a key of a parameter data file: no line break, NUL or "="
 // (the store keeps each entry as one key=value line). Keys of INI files are held to
 // vx::IniFile::IsSafeKey, which adds what would turn a line into a header or comment.

@@ -171,11 +171,13 @@ void TForm1::LUDPComponent1Receive() {
   if (!rest) return;
 
   if (FCurrentSection == kSectionVorlixDll) {
+    // The datagram carries the code in the host's bytes: the window shows it as text, and the
+    // lookups use the host's bytes of what the window shows, the keys the library writes.
     CodeAndSuffix split = SplitPeriodSuffix(*rest);
     FPeriodSuffix = split.suffix;
-    view_.SetText(Ctl::txtPr_ID, split.code);
+    view_.SetText(Ctl::txtPr_ID, env_.HostTextToUtf8(split.code));
     view_.SetText(Ctl::Label15, PeriodName(FPeriodSuffix));
-    const std::string code = view_.Text(Ctl::txtPr_ID);
+    const std::string code = CodeKey(env_, view_.Text(Ctl::txtPr_ID)).value_or(split.code);
     const std::string zero_path = DataFilePath(env_, kZeroPointFile);
     const std::string zero = TDatFile(zero_path).ReadString(kZeroPointSection, code, "");
     view_.SetText(Ctl::msg10, "");
@@ -194,13 +196,14 @@ void TForm1::LUDPComponent1Receive() {
     if (code.find('.') != std::string::npos) {
       key = vx::ShiftKey(code, FPeriodSuffix);
     } else {
-      view_.SetText(Ctl::msg10, kBadCode + *rest);
+      view_.SetText(Ctl::msg10, kBadCode + env_.HostTextToUtf8(*rest));
     }
     const std::string shift =
         TDatFile(DataFilePath(env_, kShiftFile)).ReadString(kShiftSection, key, "");
     view_.SetText(Ctl::lblShift, shift.empty() ? kShiftNotFound : shift);
   } else if (FCurrentSection == kSectionDayCut) {
-    view_.SetText(Ctl::txtPr_ID, *rest);
+    // The code's bytes are the key of both INI files; the window shows them as text.
+    view_.SetText(Ctl::txtPr_ID, env_.HostTextToUtf8(*rest));
     const std::string date =
         ReadIniValue(DataFilePath(env_, kDayCutDateFile), FCurrentSection, *rest);
     view_.SetText(Ctl::showMsgline, "");

@@ -33,27 +33,32 @@ std::optional<int> DigitsField(std::string_view text, std::size_t min, std::size
 
 int Import(platform::Env& env, const TFormulaRequest& req, TLUDPTest& udp) {
   const std::string code = CodeOf(req);
-  // The code names a file inside the "data" folder and nothing else.
-  if (!IsPlainFileCode(code)) {
+  // The code is the host's text: the file it names is that text in the path's UTF-8, and there
+  // it names a file inside the "data" folder and nothing else (the trail byte 0x5C of a
+  // double-byte character is no separator).
+  const std::string file_code = env.HostTextToUtf8(code);
+  if (!IsPlainFileCode(file_code)) {
     udp.Send("Pr_ID refused as a file name: " + code + std::string(kCrLf));
     return -1;
   }
-  std::string name = code;
+  std::string number_part;
   // Param1 element 0 exists only when there is at least one bar.
   if (req.Param1 != nullptr && req.Param1Start < 0 && req.BarCount >= 1) {
     const auto number = vx::RoundToInt64(req.Param1[0]);
     if (!number) throw EConvertError("file number in Param1 is not a number");
-    name += '_';
-    name += std::to_string(*number);
+    number_part = '_' + std::to_string(*number);
   }
-  const std::string path = OwnFolder(env) + "data" + platform::PathSeparator() + name + ".csv";
+  const std::string folder = OwnFolder(env) + "data" + platform::PathSeparator();
+  const std::string path = folder + file_code + number_part + ".csv";
+  // The texts name the file with the code's own bytes, as every text of the library does.
+  const std::string path_text = folder + code + number_part + ".csv";
   if (!platform::FileExists(path) && !platform::DirectoryExists(path)) {
-    udp.Send(path + " NNNNNNOOOOTTTT found" + std::string(kCrLf));
+    udp.Send(path_text + " NNNNNNOOOOTTTT found" + std::string(kCrLf));
     return -1;
   }
   std::string text;
   if (!platform::ReadWholeFile(path, text)) {
-    udp.Send(path + " cannot be read as a file" + std::string(kCrLf));
+    udp.Send(path_text + " cannot be read as a file" + std::string(kCrLf));
     return -1;
   }
   const std::vector<std::string> items = common::SplitCommaList(text);

@@ -1,12 +1,13 @@
 #pragma once
 // ExtData_IMPORT2: copies an outside series from a CSV file into the result series of a daily
 // chart, by date. The file is <library folder>data\<code>[_<n>].csv, where n is Param1 element 0
-// to the nearest integer when Param1 is a single number. Its items (a comma list) are a header of
-// two items, then date and value pairs: "YYYY/MM/DD" (00:00 of that day) and a decimal number
-// with "." as the decimal separator. Bars and pairs are walked together in date order: a bar
-// whose bar time equals a date takes its value, a bar between matched dates takes the last value
-// read, bars before the first match stay 0, and bars left when the pairs run out take the last
-// value read. Trace texts go to 127.0.0.1:8180.
+// to the nearest integer when Param1 is a single number, and the code, which the host gives in
+// its ANSI code page, is read in that code page (platform/host_text.h). Its items (a comma list)
+// are a header of two items, then date and value pairs: "YYYY/MM/DD" (00:00 of that day) and a
+// decimal number with "." as the decimal separator. Bars and pairs are walked together in date
+// order: a bar whose bar time equals a date takes its value, a bar between matched dates takes the
+// last value read, bars before the first match stay 0, and bars left when the pairs run out take
+// the last value read. Trace texts go to 127.0.0.1:8180.
 //
 // Return values: 1 when the file was found and walked to its end; -1 when DataType is not 8,
 // Results is missing (or Bars, with bars to walk), the instrument code would name a file outside
@@ -32,8 +33,8 @@ std::optional<std::int64_t> CsvDateSeconds(std::string_view text);
 // A decimal number: optional sign, digits, at most one "." followed by digits.
 std::optional<double> CsvValue(std::string_view text);
 
-// True when the code, used as a file name, stays inside its folder: no "/" or "\", no "..",
-// no ":" (drive or stream).
+// True when the code, used as a file name (UTF-8, as it stands in the path), stays inside its
+// folder: no "/" or "\", no "..", no ":" (drive or stream).
 bool IsPlainFileCode(std::string_view code);
 
 struct CsvWalkOutcome {

@@ -73,6 +73,13 @@ class Env {
   virtual std::string FileVersion() = 0;
   virtual std::unique_ptr<DatagramSocket> NewDatagramSocket() = 0;
 
+  // The host's text (an instrument code, bytes of its ANSI code page) as UTF-8, and UTF-8 text
+  // as the host's bytes (nullopt when the code page cannot write it): platform::AnsiToUtf8 and
+  // platform::Utf8ToAnsi of platform/host_text.h, which gives the rule of where each is used. A
+  // test context may stand in a code page of its own.
+  virtual std::string HostTextToUtf8(std::string_view host_text);
+  virtual std::optional<std::string> Utf8ToHostText(std::string_view utf8);
+
   // The real operating system for this module.
   static Env& Default();
 };

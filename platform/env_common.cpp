@@ -1,6 +1,7 @@
 // Env::Default() assembled from the system facilities, the same on every system.
 #include "platform/clock.h"
 #include "platform/env.h"
+#include "platform/host_text.h"
 #include "platform/module.h"
 #include "platform/regional.h"
 #include "platform/registry.h"
@@ -27,6 +28,10 @@ class SystemEnv : public Env {
 };
 
 }  // namespace
+
+std::string Env::HostTextToUtf8(std::string_view host_text) { return AnsiToUtf8(host_text); }
+
+std::optional<std::string> Env::Utf8ToHostText(std::string_view utf8) { return Utf8ToAnsi(utf8); }
 
 Env& Env::Default() {
   // Built on first use (not when the module loads) and never destroyed, so no work happens in a
