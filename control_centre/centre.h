@@ -9,7 +9,6 @@
 //   host_window.cpp   driving the charting host's window (FindHostWindow, ClickHostChart)
 //   listener.cpp      the UDP listener's receive and error handlers
 //   editing.cpp       the save, copy, delete and exit-check handlers of the two tabs
-// Until listener.cpp and editing.cpp exist, stubs/ supplies their handlers as doing nothing.
 
 #include <cstdint>
 #include <string>
@@ -32,13 +31,11 @@ inline constexpr unsigned kQuitIntervalMs = 200;
 inline constexpr int kSslMessageX = 811;
 inline constexpr int kSslMessageY = 414;
 
-// The process id of the host found by the last lookup; read by EnumHostWindowsProc during the
-// window enumeration that follows it.
-extern std::uint32_t HostProcessId;
-
 // The callback of the top-level window enumeration: stores the first visible, ownerless window of
-// HostProcessId through `found` and returns false to end the enumeration; true otherwise.
-bool EnumHostWindowsProc(Desktop& desktop, WindowId window, WindowId* found);
+// the process `host_process_id` through `found` and returns false to end the enumeration; true
+// otherwise.
+bool EnumHostWindowsProc(Desktop& desktop, WindowId window, std::uint32_t host_process_id,
+                         WindowId* found);
 
 class TForm1 : public CentreEvents {
  public:
@@ -87,16 +84,6 @@ class TForm1 : public CentreEvents {
   // The test mail (mail/mail_form.cpp): starts one; records its outcome on the UI thread.
   void AsynSendMailClick();
   void MailSendComplete(bool success, const std::string& text);
-  void Label8Click() {}
-  void CheckBox1Change() {}
-  void Edit3Change() {}
-  void Label20Click() {}
-  void Label4Click() {}
-  void ScrollBar1Change() {}
-  void btnShiftSaveClick() {}
-  void delTimeWindowClick() {}
-  void showAngleChange() {}
-  void showMsgL2Click() {}
 
   // Driving the charting host's window (host_window.cpp).
   WindowId FindHostWindow();
@@ -127,6 +114,7 @@ class TForm1 : public CentreEvents {
   const std::string& CurrentSection() const { return FCurrentSection; }
   const std::string& PeriodSuffix() const { return FPeriodSuffix; }
   WindowId HostWnd() const { return FHostWnd; }
+  std::uint32_t HostProcessId() const { return FHostProcessId; }
 
  private:
   platform::Env& env_;
@@ -139,6 +127,9 @@ class TForm1 : public CentreEvents {
   std::string FPrIdPort;
   std::string FCurrentSection;
   WindowId FHostWnd = 0;
+  // The process id of the host found by the last lookup; the window enumeration that follows it
+  // looks for that process's main window.
+  std::uint32_t FHostProcessId = 0;
 };
 
 }  // namespace centre

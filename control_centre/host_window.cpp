@@ -7,8 +7,6 @@
 
 namespace centre {
 
-std::uint32_t HostProcessId = 0;
-
 namespace {
 
 // Executable names are at most 259 characters in the process snapshot.
@@ -20,8 +18,9 @@ constexpr int kMaxChildDepth = 64;
 
 }  // namespace
 
-bool EnumHostWindowsProc(Desktop& desktop, WindowId window, WindowId* found) {
-  if (desktop.WindowProcessId(window) == HostProcessId && desktop.IsVisible(window) &&
+bool EnumHostWindowsProc(Desktop& desktop, WindowId window, std::uint32_t host_process_id,
+                         WindowId* found) {
+  if (desktop.WindowProcessId(window) == host_process_id && desktop.IsVisible(window) &&
       desktop.Owner(window) == 0) {
     *found = window;
     return false;
@@ -38,14 +37,15 @@ WindowId TForm1::FindHostWindow() {
     std::string_view name = p.exe_name;
     if (name.size() > kMaxExeName) name = name.substr(0, kMaxExeName);
     if (vx::SameText(name, kHostExeName)) {
-      HostProcessId = p.pid;
+      FHostProcessId = p.pid;
       matched = true;
       break;
     }
   }
   if (!matched) return 0;
   WindowId found = 0;
-  desktop.EnumTopLevelWindows([&](WindowId w) { return EnumHostWindowsProc(desktop, w, &found); });
+  desktop.EnumTopLevelWindows(
+      [&](WindowId w) { return EnumHostWindowsProc(desktop, w, FHostProcessId, &found); });
   return found;
 }
 

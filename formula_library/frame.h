@@ -88,7 +88,6 @@ class TLUDPTest {
 
  private:
   std::unique_ptr<platform::DatagramSocket> FUdp;
-  std::string FLastMessage;  // last datagram received; the library never receives
 };
 
 // One socket of a call together with its connected flag: connected to 127.0.0.1 at a port when

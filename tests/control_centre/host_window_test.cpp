@@ -81,7 +81,7 @@ TEST_F(HostWindow, FirstProcessInSnapshotOrderAnyCaseAndItsFirstOwnerlessVisible
   desk().windows[34] = Win{3, true, 0, 0, {}, {10, 10}};   // a later one
   desk().z_order = {30, 31, 32, 33, 34};
   EXPECT_EQ(form.FindHostWindow(), 33u);
-  EXPECT_EQ(HostProcessId, 3u);
+  EXPECT_EQ(form.HostProcessId(), 3u);
 
   desk().z_order = {30, 31, 32};
   EXPECT_EQ(form.FindHostWindow(), 0u);  // the process runs but has no such window
