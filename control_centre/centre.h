@@ -12,6 +12,7 @@
 // Until listener.cpp and editing.cpp exist, stubs/ supplies their handlers as doing nothing.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "control_centre/centre_system.h"
@@ -139,6 +140,8 @@ class TForm1 : public CentreEvents {
   std::string FPrIdPort;
   std::string FCurrentSection;
   WindowId FHostWnd = 0;
+  // Expires with the window: work that ends later (a test mail's completion) finds it gone.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace centre
