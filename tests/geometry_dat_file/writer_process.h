@@ -64,6 +64,10 @@ class WriterProcess {
   void Stop() {
 #ifdef _WIN32
     SuspendThread(pi_.hThread);
+    // SuspendThread may return before the thread has stopped; reading its context waits for it.
+    CONTEXT context{};
+    context.ContextFlags = CONTEXT_CONTROL;
+    GetThreadContext(pi_.hThread, &context);
 #else
     kill(pid_, SIGSTOP);
     int status = 0;
