@@ -11,6 +11,7 @@
 //   editing.cpp       the save, copy, delete and exit-check handlers of the two tabs
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "control_centre/centre_system.h"
@@ -130,6 +131,8 @@ class TForm1 : public CentreEvents {
   // The process id of the host found by the last lookup; the window enumeration that follows it
   // looks for that process's main window.
   std::uint32_t FHostProcessId = 0;
+  // Expires with the window: work that ends later (a test mail's completion) finds it gone.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace centre

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -23,7 +24,24 @@ bool RemoveFile(const std::string& path);
 // whose name is unique to this writer, are flushed, and the temporary file then replaces the old
 // one in one step. On any failure the old file is left as it was, the temporary file is removed
 // and std::system_error is thrown.
+//
+// The temporary file is named "<path>.<pid>-<n>.tmp" ("<path>.<pid>-<thread>-<n>.tmp" on
+// Windows), <pid> being the writer's process id. A writer killed in the middle of a save leaves
+// it behind; every replace first removes those of its siblings whose writer process has ended
+// (RemoveLeftoverTempFiles).
 void ReplaceFileAtomically(const std::string& path, std::string_view contents);
+
+// Removes the temporary files of ReplaceFileAtomically beside `path` whose writer process has
+// ended. A file whose writer still runs (or whose process id a running process has taken over
+// since) stays, and so does every other file. Best effort: nothing is reported.
+void RemoveLeftoverTempFiles(const std::string& path);
+
+// The names (not paths) of the files in `folder` (empty: the current folder) that begin with
+// `prefix` and end with `suffix`, in no particular order; folders are left out. Names compare as
+// the system compares them: without regard to letter case on Windows. Empty when the folder
+// cannot be read.
+std::vector<std::string> FindFiles(const std::string& folder, const std::string& prefix,
+                                   const std::string& suffix);
 
 // Appends `bytes` to an existing file opened for writing shared with nobody. Creates nothing;
 // false when the file is missing or cannot be opened exclusively.

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -81,17 +82,46 @@ bool CreateDirectories(const std::string& path) {
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
-void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
-  const std::string temp = path + "." + std::to_string(::getpid()) + "-" +
-                           std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
-  int err = 0;
-  {
-    Fd f(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (f.fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create " + temp);
-    if (!WriteAll(f.fd, contents) || ::fsync(f.fd) != 0) err = errno;
-    if (::close(f.fd) != 0 && err == 0) err = errno;
-    f.fd = -1;
+std::vector<std::string> FindFiles(const std::string& folder, const std::string& prefix,
+                                   const std::string& suffix) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return names;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name(e->d_name);
+    if (name.size() < prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix ||
+        name.substr(name.size() - suffix.size()) != suffix) {
+      continue;
+    }
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+      continue;
+    }
+    names.emplace_back(name);
   }
+  ::closedir(dir);
+  return names;
+}
+
+void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
+  RemoveLeftoverTempFiles(path);
+  // The name is unique within this process; one that exists all the same was left by an earlier
+  // process of the same id that is gone, and the next number is taken.
+  std::string temp;
+  Fd f(-1);
+  for (int attempt = 0; f.fd < 0; ++attempt) {
+    temp = path + "." + std::to_string(::getpid()) + "-" +
+           std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
+    f.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int open_error = errno;
+    if (f.fd < 0 && (open_error != EEXIST || attempt == 99)) {
+      throw std::system_error(open_error, std::generic_category(), "cannot create " + temp);
+    }
+  }
+  int err = 0;
+  if (!WriteAll(f.fd, contents) || ::fsync(f.fd) != 0) err = errno;
+  if (::close(f.fd) != 0 && err == 0) err = errno;
+  f.fd = -1;
   if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
   if (err != 0) {
     ::unlink(temp.c_str());

@@ -44,8 +44,9 @@ std::atomic<unsigned> g_temp_counter{0};
 char PathSeparator() { return '\\'; }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
-  Handle f(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle f(CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f.ok()) return false;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(f.h, &size)) return false;
@@ -82,18 +83,56 @@ bool CreateDirectories(const std::string& path) {
 
 bool RemoveFile(const std::string& path) { return DeleteFileW(Widen(path).c_str()) != 0; }
 
+std::vector<std::string> FindFiles(const std::string& folder, const std::string& prefix,
+                                   const std::string& suffix) {
+  std::vector<std::string> names;
+  // The pattern narrows the search; the system also matches it against short (8.3) names, so
+  // each name is checked again.
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileExW(Widen(folder + prefix + "*" + suffix).c_str(), FindExInfoBasic,
+                              &found, FindExSearchNameMatch, nullptr, 0);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  const std::wstring wprefix = Widen(prefix), wsuffix = Widen(suffix);
+  auto same = [](std::wstring_view a, std::wstring_view b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+  };
+  do {
+    const std::wstring_view name(found.cFileName);
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (name.size() < wprefix.size() + wsuffix.size() ||
+        !same(name.substr(0, wprefix.size()), wprefix) ||
+        !same(name.substr(name.size() - wsuffix.size()), wsuffix)) {
+      continue;
+    }
+    names.push_back(Narrow(name));
+  } while (FindNextFileW(h, &found));
+  FindClose(h);
+  return names;
+}
+
 void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
-  const std::string temp = path + "." + std::to_string(GetCurrentProcessId()) + "-" +
-                           std::to_string(GetCurrentThreadId()) + "-" +
-                           std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
-  const std::wstring wtemp = Widen(temp);
-  DWORD err = 0;
-  {
-    Handle f(CreateFileW(wtemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f.ok()) {
-      throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
+  RemoveLeftoverTempFiles(path);
+  // The name is unique within this process; one that exists all the same was left by an earlier
+  // process of the same id that is gone, and the next number is taken.
+  std::string temp;
+  std::wstring wtemp;
+  Handle f(INVALID_HANDLE_VALUE);
+  for (int attempt = 0; !f.ok(); ++attempt) {
+    temp = path + "." + std::to_string(GetCurrentProcessId()) + "-" +
+           std::to_string(GetCurrentThreadId()) + "-" +
+           std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
+    wtemp = Widen(temp);
+    f.h = CreateFileW(wtemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                      nullptr);
+    const DWORD create_error = GetLastError();
+    if (!f.ok() && (create_error != ERROR_FILE_EXISTS || attempt == 99)) {
+      throw std::system_error(static_cast<int>(create_error), std::system_category(),
                               "cannot create " + temp);
     }
+  }
+  DWORD err = 0;
+  {
     if (!WriteAll(f.h, contents) || !FlushFileBuffers(f.h)) err = GetLastError();
     if (!CloseHandle(f.h) && err == 0) err = GetLastError();
     f.h = INVALID_HANDLE_VALUE;
@@ -103,7 +142,9 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
     // error; readers keep files open only for one read, so a short retry gets through.
     const std::wstring wpath = Widen(path);
     for (int attempt = 0;; ++attempt) {
-      if (MoveFileExW(wtemp.c_str(), wpath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) break;
+      if (MoveFileExW(wtemp.c_str(), wpath.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        break;
       err = GetLastError();
       if ((err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION) || attempt >= 100) break;
       err = 0;
@@ -112,23 +153,25 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
   }
   if (err != 0) {
     DeleteFileW(wtemp.c_str());
-    throw std::system_error(static_cast<int>(err), std::system_category(), "cannot replace " + path);
+    throw std::system_error(static_cast<int>(err), std::system_category(),
+                            "cannot replace " + path);
   }
 }
 
 bool AppendToExistingFile(const std::string& path, std::string_view bytes) {
-  Handle f(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                       nullptr));
+  Handle f(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f.ok()) return false;
-  if (SetFilePointer(f.h, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
+  if (SetFilePointer(f.h, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
+      GetLastError() != NO_ERROR) {
     return false;
   }
   return WriteAll(f.h, bytes);
 }
 
 bool CreateFileIfMissing(const std::string& path) {
-  Handle f(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle f(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   return f.ok() || FileExists(path);
 }
 

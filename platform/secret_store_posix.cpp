@@ -1,5 +1,7 @@
 // Test stand-in for the user's secret store: no protection at all, only a marker so that a value
 // written by the real store is not mistaken for one of these.
+#include <string.h>
+
 #include "platform/secret_store.h"
 
 namespace platform {
@@ -15,5 +17,7 @@ std::optional<std::string> UnprotectSecret(std::string_view protected_form) {
   if (protected_form.substr(0, kMarker.size()) != kMarker) return std::nullopt;
   return std::string(protected_form.substr(kMarker.size()));
 }
+
+void SecureZero(void* data, std::size_t size) { explicit_bzero(data, size); }
 
 }  // namespace platform

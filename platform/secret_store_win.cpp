@@ -58,4 +58,6 @@ std::optional<std::string> UnprotectSecret(std::string_view protected_form) {
   return std::string(reinterpret_cast<const char*>(out.blob.pbData), out.blob.cbData);
 }
 
+void SecureZero(void* data, std::size_t size) { SecureZeroMemory(data, size); }
+
 }  // namespace platform

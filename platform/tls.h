@@ -8,6 +8,7 @@
 // the system's default locations natively, or a CA file that the caller names) and must be valid
 // for the host name that the caller connected to.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,16 +28,22 @@ TlsLibraryNames DefaultTlsLibraryNames();
 bool LoadTlsLibrary(const TlsLibraryNames& names);
 bool TlsLibraryLoaded();
 
+// LastError() of a stream whose deadline has passed.
+inline constexpr char kTlsDeadlineText[] = "the time allowed for the connection has run out";
+
 // Where server certificates are checked against.
 struct TlsTrust {
   std::string ca_file;  // a PEM file of trusted roots; empty: the system's roots
 };
 
 // One TCP connection that can be upgraded to TLS. Every read and write gives up after the I/O
-// timeout given to Connect. Errors are described by LastError() (an English technical text).
+// timeout given to Connect, and everything gives up at the deadline when one is set, however
+// slowly the peer keeps sending. Errors are described by LastError() (an English technical text).
 class SecureStream {
  public:
   virtual ~SecureStream() = default;
+  // From now on the connect, the handshake, every read and every write give up at `deadline`.
+  virtual void SetDeadline(std::chrono::steady_clock::time_point deadline) = 0;
   // Connects to host:port (port as decimal text), giving up after connect_timeout_ms in all.
   virtual bool Connect(const std::string& host, const std::string& port, int connect_timeout_ms,
                        int io_timeout_ms) = 0;

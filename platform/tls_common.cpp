@@ -1,5 +1,6 @@
 // The TLS library loader and the TLS stream, the same on every system; the system parts are in
 // tls_win.cpp and tls_posix.cpp (through tls_os.h).
+#include <chrono>
 #include <climits>
 #include <mutex>
 
@@ -74,10 +75,22 @@ class Stream : public SecureStream {
     ReleaseNetwork();
   }
 
+  void SetDeadline(std::chrono::steady_clock::time_point deadline) override {
+    deadline_ = deadline;
+    has_deadline_ = true;
+  }
+
   bool Connect(const std::string& host, const std::string& port, int connect_timeout_ms,
                int io_timeout_ms) override {
     Close();
-    socket_ = tls_os::Connect(host, port, connect_timeout_ms, io_timeout_ms, error_);
+    io_timeout_ms_ = io_timeout_ms;
+    int budget = connect_timeout_ms;
+    if (has_deadline_) {
+      const long long left = MsLeft();
+      if (left <= 0) return Fail(kTlsDeadlineText);
+      if (left < budget) budget = static_cast<int>(left);
+    }
+    socket_ = tls_os::Connect(host, port, budget, error_);
     return socket_ != kNoSocket;
   }
 
@@ -106,15 +119,24 @@ class Stream : public SecureStream {
                  const_cast<char*>(host.c_str()));
     }
     if (a.SSL_set_fd(ssl_, SslFd(socket_)) != 1) return Fail(TlsErrorText("cannot attach socket"));
-    const int rc = a.SSL_connect(ssl_);
-    if (rc != 1) {
+    for (;;) {
+      if (!BeforeIo()) return DropSession();
+      a.ERR_clear_error();
+      const int rc = a.SSL_connect(ssl_);
+      if (rc == 1) break;
+      const int why_not = a.SSL_get_error(ssl_, rc);
+      if (why_not == kSslErrorWantRead || why_not == kSslErrorWantWrite) {
+        if (!Await(why_not == kSslErrorWantWrite, "TLS handshake failed or timed out")) {
+          return DropSession();
+        }
+        continue;
+      }
       const long verify = a.SSL_get_verify_result(ssl_);
       std::string why = TlsErrorText("TLS handshake failed");
       if (verify != kX509VOk)
         why += std::string(" (") + a.X509_verify_cert_error_string(verify) + ")";
-      a.SSL_free(ssl_);
-      ssl_ = nullptr;
-      return Fail("TLS handshake failed: " + why);
+      Fail("TLS handshake failed: " + why);
+      return DropSession();
     }
     // The handshake succeeds only with a verified peer; make sure of it all the same.
     if (a.SSL_get_verify_result(ssl_) != kX509VOk) {
@@ -129,14 +151,27 @@ class Stream : public SecureStream {
   bool Write(std::string_view data) override {
     if (socket_ == kNoSocket) return Fail("not connected");
     while (!data.empty()) {
+      if (!BeforeIo()) return false;
+      // A TLS write that has to wait is repeated with the same bytes.
       const std::size_t chunk = data.size() > (1u << 20) ? (1u << 20) : data.size();
       long n;
       if (tls_) {
         g_api.ERR_clear_error();
         n = g_api.SSL_write(ssl_, data.data(), static_cast<int>(chunk));
-        if (n <= 0) return Fail(TlsErrorText("TLS write failed"));
+        if (n <= 0) {
+          const int why_not = g_api.SSL_get_error(ssl_, static_cast<int>(n));
+          if (why_not != kSslErrorWantRead && why_not != kSslErrorWantWrite) {
+            return Fail(TlsErrorText("TLS write failed"));
+          }
+          if (!Await(why_not == kSslErrorWantWrite, "TLS write failed or timed out")) return false;
+          continue;
+        }
       } else {
         n = tls_os::Send(socket_, data.data(), chunk);
+        if (n == kWouldBlock) {
+          if (!Await(true, "send failed or timed out")) return false;
+          continue;
+        }
         if (n <= 0) return Fail("send failed: " + LastSocketError());
       }
       data.remove_prefix(static_cast<std::size_t>(n));
@@ -147,23 +182,34 @@ class Stream : public SecureStream {
   bool Read(std::string& out) override {
     if (socket_ == kNoSocket) return Fail("not connected");
     char buf[4096];
-    long n;
-    if (tls_) {
-      g_api.ERR_clear_error();
-      n = g_api.SSL_read(ssl_, buf, sizeof buf);
-      if (n <= 0) {
-        if (g_api.SSL_get_error(ssl_, static_cast<int>(n)) == kSslErrorZeroReturn) {
-          return Fail("connection closed by the server");
+    for (;;) {
+      if (!BeforeIo()) return false;
+      long n;
+      if (tls_) {
+        g_api.ERR_clear_error();
+        n = g_api.SSL_read(ssl_, buf, sizeof buf);
+        if (n <= 0) {
+          const int why_not = g_api.SSL_get_error(ssl_, static_cast<int>(n));
+          if (why_not == kSslErrorZeroReturn) return Fail("connection closed by the server");
+          if (why_not != kSslErrorWantRead && why_not != kSslErrorWantWrite) {
+            return Fail(TlsErrorText("TLS read failed or timed out"));
+          }
+          // Also a record that arrives a byte at a time waits here, within the deadline.
+          if (!Await(why_not == kSslErrorWantWrite, "TLS read failed or timed out")) return false;
+          continue;
         }
-        return Fail(TlsErrorText("TLS read failed or timed out"));
+      } else {
+        n = tls_os::Recv(socket_, buf, sizeof buf);
+        if (n == 0) return Fail("connection closed by the server");
+        if (n == kWouldBlock) {
+          if (!Await(false, "receive failed or timed out")) return false;
+          continue;
+        }
+        if (n < 0) return Fail("receive failed or timed out: " + LastSocketError());
       }
-    } else {
-      n = tls_os::Recv(socket_, buf, sizeof buf);
-      if (n == 0) return Fail("connection closed by the server");
-      if (n < 0) return Fail("receive failed or timed out: " + LastSocketError());
+      out.append(buf, static_cast<std::size_t>(n));
+      return true;
     }
-    out.append(buf, static_cast<std::size_t>(n));
-    return true;
   }
 
   std::string LocalAddress() const override {
@@ -193,6 +239,36 @@ class Stream : public SecureStream {
     error_ = std::move(why);
     return false;
   }
+  // After a failed handshake: the session goes, the reason stays.
+  bool DropSession() {
+    g_api.SSL_free(ssl_);
+    ssl_ = nullptr;
+    return false;
+  }
+  long long MsLeft() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ -
+                                                                 std::chrono::steady_clock::now())
+        .count();
+  }
+  // False once the deadline has passed.
+  bool BeforeIo() { return !has_deadline_ || MsLeft() > 0 || Fail(kTlsDeadlineText); }
+  // Waits until the socket is ready, for the I/O timeout but no longer than to the deadline.
+  bool Await(bool for_write, const char* failure) {
+    int budget = io_timeout_ms_;
+    bool cut = false;
+    if (has_deadline_) {
+      const long long left = MsLeft();
+      if (left <= 0) return Fail(kTlsDeadlineText);
+      if (left < budget) {
+        budget = static_cast<int>(left);
+        cut = true;
+      }
+    }
+    const int ready = tls_os::WaitReady(socket_, for_write, budget);
+    if (ready > 0) return true;
+    if (ready == 0) return Fail(cut ? kTlsDeadlineText : std::string(failure) + ": timed out");
+    return Fail(std::string(failure) + ": " + LastSocketError());
+  }
   static bool LooksLikeIpAddress(const std::string& host) {
     if (host.find(':') != std::string::npos) return true;
     for (char c : host) {
@@ -205,6 +281,9 @@ class Stream : public SecureStream {
   SSL_CTX* ctx_ = nullptr;
   SSL* ssl_ = nullptr;
   bool tls_ = false;
+  int io_timeout_ms_ = 60000;
+  bool has_deadline_ = false;
+  std::chrono::steady_clock::time_point deadline_;
   std::string error_;
 };
 

@@ -20,6 +20,8 @@ struct X509_STORE_CTX;
 
 // OpenSSL 3 constants (ABI values).
 inline constexpr int kSslVerifyPeer = 0x01;
+inline constexpr int kSslErrorWantRead = 2;
+inline constexpr int kSslErrorWantWrite = 3;
 inline constexpr int kSslErrorZeroReturn = 6;
 inline constexpr int kSslCtrlSetMinProtoVersion = 123;
 inline constexpr int kSslCtrlSetTlsextHostname = 55;
@@ -73,10 +75,16 @@ void AcquireNetwork();
 void ReleaseNetwork();
 
 // Connects to host:port within connect_timeout_ms in all (every address of the host is tried in
-// turn), then sets the I/O timeout for reads and writes. kNoSocket and `error` on failure.
+// turn). The socket is left non-blocking: every wait is the caller's, through WaitReady.
+// kNoSocket and `error` on failure.
 Socket Connect(const std::string& host, const std::string& port, int connect_timeout_ms,
-               int io_timeout_ms, std::string& error);
-// Plain sends and receives: the byte count, or -1 (timeouts included); Recv returns 0 at the end.
+               std::string& error);
+// Waits up to timeout_ms until the socket can be read (or written): 1 ready, 0 timed out, -1 on
+// an error.
+int WaitReady(Socket s, bool for_write, int timeout_ms);
+// Plain sends and receives on the non-blocking socket: the byte count, kWouldBlock when nothing
+// can be done without waiting, or -1; Recv returns 0 at the end.
+inline constexpr long kWouldBlock = -2;
 long Send(Socket s, const char* data, std::size_t size);
 long Recv(Socket s, char* data, std::size_t size);
 void Close(Socket s);

@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,18 +46,10 @@ bool SetBlocking(int fd, bool blocking) {
   return fcntl(fd, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) == 0;
 }
 
-void SetIoTimeout(int fd, int ms) {
-  timeval tv{};
-  tv.tv_sec = ms / 1000;
-  tv.tv_usec = (ms % 1000) * 1000;
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-}
-
 }  // namespace
 
 Socket Connect(const std::string& host, const std::string& port, int connect_timeout_ms,
-               int io_timeout_ms, std::string& error) {
+               std::string& error) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(connect_timeout_ms);
   addrinfo hints{};
@@ -112,8 +103,7 @@ Socket Connect(const std::string& host, const std::string& port, int connect_tim
         error = std::string("connection failed: ") + std::strerror(errno);
       }
     }
-    if (connected && SetBlocking(fd, true)) {
-      SetIoTimeout(fd, io_timeout_ms);
+    if (connected) {
       freeaddrinfo(list);
       return fd;
     }
@@ -124,10 +114,25 @@ Socket Connect(const std::string& host, const std::string& port, int connect_tim
   return kNoSocket;
 }
 
+int WaitReady(Socket s, bool for_write, int timeout_ms) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd p{static_cast<int>(s), static_cast<short>(for_write ? POLLOUT : POLLIN), 0};
+    const int n = ::poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
+    if (n < 0 && errno == EINTR) continue;
+    // An error or hang-up is "ready": the next read or write reports it.
+    return n > 0 ? 1 : n;
+  }
+}
+
 long Send(Socket s, const char* data, std::size_t size) {
   for (;;) {
     const ssize_t n = ::send(static_cast<int>(s), data, size, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kWouldBlock;
     return static_cast<long>(n);
   }
 }
@@ -136,6 +141,7 @@ long Recv(Socket s, char* data, std::size_t size) {
   for (;;) {
     const ssize_t n = ::recv(static_cast<int>(s), data, size, 0);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kWouldBlock;
     return static_cast<long>(n);
   }
 }

@@ -39,18 +39,12 @@ namespace {
 
 SOCKET AsSocket(Socket s) { return static_cast<SOCKET>(s); }
 
-void SetIoTimeout(SOCKET s, int ms) {
-  const DWORD v = static_cast<DWORD>(ms);
-  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&v), sizeof v);
-  setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&v), sizeof v);
-}
-
 std::string ErrorText(int code) { return "socket error " + std::to_string(code); }
 
 }  // namespace
 
 Socket Connect(const std::string& host, const std::string& port, int connect_timeout_ms,
-               int io_timeout_ms, std::string& error) {
+               std::string& error) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(connect_timeout_ms);
   addrinfoW hints{};
@@ -109,9 +103,7 @@ Socket Connect(const std::string& host, const std::string& port, int connect_tim
         error = "connection failed: " + ErrorText(WSAGetLastError());
       }
     }
-    u_long blocking = 0;
-    if (connected && ioctlsocket(s, FIONBIO, &blocking) == 0) {
-      SetIoTimeout(s, io_timeout_ms);
+    if (connected) {
       FreeAddrInfoW(list);
       return static_cast<Socket>(s);
     }
@@ -122,14 +114,33 @@ Socket Connect(const std::string& host, const std::string& port, int connect_tim
   return kNoSocket;
 }
 
+int WaitReady(Socket s, bool for_write, int timeout_ms) {
+  fd_set ready, failed;
+  FD_ZERO(&ready);
+  FD_ZERO(&failed);
+  FD_SET(AsSocket(s), &ready);
+  FD_SET(AsSocket(s), &failed);
+  timeval tv{};
+  tv.tv_sec = static_cast<long>(timeout_ms / 1000);
+  tv.tv_usec = static_cast<long>((timeout_ms % 1000) * 1000);
+  const int n = for_write ? ::select(0, nullptr, &ready, &failed, &tv)
+                          : ::select(0, &ready, nullptr, &failed, &tv);
+  // An error on the socket is "ready": the next read or write reports it.
+  return n > 0 ? 1 : (n == 0 ? 0 : -1);
+}
+
 long Send(Socket s, const char* data, std::size_t size) {
   const int n = static_cast<int>(size > 0x7fffffff ? 0x7fffffff : size);
-  return ::send(AsSocket(s), data, n, 0);
+  const int sent = ::send(AsSocket(s), data, n, 0);
+  if (sent == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return kWouldBlock;
+  return sent;
 }
 
 long Recv(Socket s, char* data, std::size_t size) {
   const int n = static_cast<int>(size > 0x7fffffff ? 0x7fffffff : size);
-  return ::recv(AsSocket(s), data, n, 0);
+  const int got = ::recv(AsSocket(s), data, n, 0);
+  if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return kWouldBlock;
+  return got;
 }
 
 void Close(Socket s) { closesocket(AsSocket(s)); }

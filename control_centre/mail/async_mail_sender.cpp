@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/secret_store.h"
+
 namespace centre {
 namespace mail {
 namespace {
@@ -51,13 +53,6 @@ void ChangeRunning(int delta) {
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
-void ReplaceAll(std::string& text, const std::string& what) {
-  if (what.empty()) return;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 3)) {
-    text.replace(at, what.size(), "***");
-  }
-}
-
 }  // namespace
 
 bool UsesImplicitTls(const std::string& port) { return port == "465"; }
@@ -93,6 +88,7 @@ TEmailSendThread::TEmailSendThread(const mail::MailRuntime& runtime, const std::
 TEmailSendThread::~TEmailSendThread() {
   FBody.clear();
   FSmtp.reset();
+  platform::WipeString(FPassword);
 }
 
 void TEmailSendThread::Start(std::unique_ptr<TEmailSendThread> thread) {
@@ -149,14 +145,24 @@ void TEmailSendThread::Execute() {
       if (HasLineBreak(FFrom) || HasLineBreak(FTo) || HasLineBreak(FSubject)) {
         throw std::invalid_argument("邮件地址和主题不能包含换行符");
       }
+      // Nor may an address end early and carry parameters or bytes of the sender's choosing
+      // into MAIL FROM, RCPT TO or the header lines.
+      if (!mail::IsPlainAddress(FFrom) || !mail::IsPlainAddress(FTo)) {
+        throw std::invalid_argument("邮件地址不能包含空白、尖括号或控制字符");
+      }
+      if (FSubject.find('\0') != std::string::npos) {
+        throw std::invalid_argument("邮件主题不能包含空字符");
+      }
       FSmtp->TargetHost = FHost;
       FSmtp->TargetPort = FPort;
       FSmtp->UserName = FUserName;
       FSmtp->Password = FPassword;
+      platform::WipeString(FPassword);  // the client's copy is the one in use; it wipes it
       FSmtp->FullSSL = UsesImplicitTls(FPort);
       FSmtp->AutoTLS = true;
       FSmtp->ConnectTimeoutMs = kConnectTimeoutMs;
       FSmtp->TimeoutMs = runtime_.io_timeout_ms;
+      FSmtp->DeadlineMs = runtime_.send_deadline_ms;
       FSmtp->Trust = runtime_.trust;
 
       if (!FSmtp->Login()) {
@@ -190,7 +196,7 @@ void TEmailSendThread::Execute() {
   } catch (...) {
   }
   FSmtp.reset();
-  ReplaceAll(FResultText, FPassword);
+  platform::WipeString(FPassword);
   if (!Terminated() && OnComplete && runtime_.ui) {
     runtime_.ui->RunAndWait([this] { DoComplete(); });
   }

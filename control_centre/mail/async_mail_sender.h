@@ -7,7 +7,9 @@
 //   t->OnComplete = [&](bool ok, const std::string& text) { ... };  // runs on the UI thread
 //   TEmailSendThread::Start(std::move(t));  // the thread owns itself from here and frees itself
 //
-// The outcome text carries the server's reply and never the user's password.
+// The outcome text carries the server's reply and never the user's password. Addresses with a
+// blank, '<', '>' or a control character, and a subject with a line break or NUL, are refused
+// before any connection. The thread's copies of the password are wiped once used.
 
 #include <atomic>
 #include <functional>
@@ -23,6 +25,10 @@ namespace centre {
 
 namespace mail {
 
+// One send (connect, TLS, login, MAIL, RCPT, DATA) ends as a failure this long after it began,
+// however slowly the server answers. The connect on its own gives up after 15000 ms.
+inline constexpr int kSendDeadlineMs = 120000;
+
 // What a mail thread takes from its surroundings.
 struct MailRuntime {
   // Where completions run: the UI thread's hand-off. None: no completion is delivered.
@@ -33,6 +39,8 @@ struct MailRuntime {
   platform::TlsTrust trust;
   // Reading and writing give up after this long; connecting always after 15000 ms.
   int io_timeout_ms = 60000;
+  // The whole send gives up after this long (kSendDeadlineMs; tests take less).
+  int send_deadline_ms = kSendDeadlineMs;
 };
 
 // The runtime of the program: completions go through a hand-off owned by the thread that first

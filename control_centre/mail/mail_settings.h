@@ -29,8 +29,9 @@ struct MailSettings {
   std::string host;
   std::string port = kDefaultMailPort;
   std::string user;
-  std::string password;  // in clear, in memory only
+  std::string password;  // in clear, in memory only; wiped when the settings go
   std::string recipient;
+  ~MailSettings();
 };
 
 // Reads the account from the centre's settings file. A password that cannot be read back (not

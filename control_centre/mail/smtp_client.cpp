@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <utility>
+
+#include "platform/secret_store.h"
 
 namespace centre::mail {
 namespace {
@@ -19,15 +22,44 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
-void ReplaceAll(std::string& text, const std::string& what, std::string_view with) {
-  if (what.empty()) return;
-  for (std::size_t at = text.find(what); at != std::string::npos;
-       at = text.find(what, at + with.size())) {
-    text.replace(at, what.size(), with);
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of an enhanced status code ("5.7.8") at the start of a reply's text, with the blank
+// after it; 0 when there is none.
+std::size_t StatusCodeLength(std::string_view text) {
+  std::size_t i = 0;
+  for (int part = 0; part < 3; ++part) {
+    const std::size_t start = i;
+    while (i < text.size() && IsDigit(text[i]) && i - start < 3) ++i;
+    if (i == start) return 0;
+    if (part < 2) {
+      if (i == text.size() || text[i] != '.') return 0;
+      ++i;
+    }
   }
+  if (i == text.size()) return i;
+  return text[i] == ' ' ? i + 1 : 0;
 }
 
+// A string that wipes itself when it goes (for texts derived from the password).
+struct SecretText {
+  std::string text;
+  SecretText() = default;
+  explicit SecretText(std::string t) : text(std::move(t)) {}
+  SecretText(const SecretText&) = delete;
+  SecretText& operator=(const SecretText&) = delete;
+  ~SecretText() { platform::WipeString(text); }
+};
+
 }  // namespace
+
+bool IsPlainAddress(std::string_view address) {
+  for (const char c : address) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == ' ' || c == '<' || c == '>') return false;
+  }
+  return true;
+}
 
 std::string DotStuff(std::string_view line) {
   std::string out;
@@ -100,7 +132,10 @@ bool DecodeBase64(std::string_view text, std::string& bytes) {
 SmtpClient::SmtpClient(std::unique_ptr<platform::SecureStream> stream)
     : stream_(std::move(stream)) {}
 
-SmtpClient::~SmtpClient() { Disconnect(); }
+SmtpClient::~SmtpClient() {
+  Disconnect();
+  platform::WipeString(Password);
+}
 
 void SmtpClient::Disconnect() {
   if (stream_) stream_->Close();
@@ -109,13 +144,20 @@ void SmtpClient::Disconnect() {
   logged_in_ = false;
 }
 
-void SmtpClient::SetResult(int code, std::string text) {
-  // Whatever a server sends back, the password does not leave through the result text.
-  if (!Password.empty()) {
-    ReplaceAll(text, Password, "***");
-    ReplaceAll(text, EncodeBase64(Password), "***");
-    ReplaceAll(text, EncodeBase64(std::string(1, '\0') + UserName + '\0' + Password), "***");
+std::string SmtpClient::Masked(std::string_view text) const {
+  if (Password.empty()) return std::string(text);
+  SecretText plain;
+  plain.text.reserve(UserName.size() + Password.size() + 2);
+  plain.text.append(1, '\0').append(UserName).append(1, '\0').append(Password);
+  const SecretText encoded(EncodeBase64(Password));
+  const SecretText encoded_plain(EncodeBase64(plain.text));
+  for (const std::string* form : {&Password, &encoded.text, &encoded_plain.text}) {
+    if (text.find(*form) != std::string_view::npos) return "***";
   }
+  return std::string(text);
+}
+
+void SmtpClient::SetResult(int code, std::string text) {
   result_code_ = code;
   result_string_ = std::move(text);
 }
@@ -123,6 +165,11 @@ void SmtpClient::SetResult(int code, std::string text) {
 bool SmtpClient::LocalFailure(std::string text) {
   SetResult(0, std::move(text));
   Disconnect();
+  return false;
+}
+
+bool SmtpClient::Refuse(std::string text) {
+  SetResult(0, std::move(text));
   return false;
 }
 
@@ -150,10 +197,15 @@ bool SmtpClient::ReadReply() {
                          std::isdigit(static_cast<unsigned char>(line[1])) &&
                          std::isdigit(static_cast<unsigned char>(line[2])) &&
                          (line.size() == 3 || line[3] == ' ' || line[3] == '-');
-    if (!code_ok) return LocalFailure("malformed reply: " + line.substr(0, 80));
+    if (!code_ok) return LocalFailure("malformed reply: " + Masked(line).substr(0, 80));
     reply_lines_.push_back(line.size() > 4 ? line.substr(4) : std::string());
     if (line.size() == 3 || line[3] == ' ') {
-      SetResult(std::stoi(line.substr(0, 3)), line);
+      // Whatever a server sends back, the password does not leave through the result text; the
+      // codes before the text are the protocol's own and stay as they are.
+      const std::string_view text =
+          std::string_view(line).substr(std::min<std::size_t>(4, line.size()));
+      const std::size_t codes = std::min(line.size(), 4 + StatusCodeLength(text));
+      SetResult(std::stoi(line.substr(0, 3)), line.substr(0, codes) + Masked(line.substr(codes)));
       return true;
     }
     if (reply_lines_.size() > kMaxReplyLines) return LocalFailure("reply too long");
@@ -163,9 +215,11 @@ bool SmtpClient::ReadReply() {
 bool SmtpClient::Command(std::string_view line) {
   if (!connected_) return LocalFailure("not connected");
   if (HasLineBreak(line)) return LocalFailure("command holds a line break");
-  std::string out(line);
-  out += "\r\n";
-  if (!stream_->Write(out)) return LocalFailure(stream_->LastError());
+  // The AUTH commands carry the password: this copy is wiped once sent.
+  SecretText out;
+  out.text.reserve(line.size() + 2);
+  out.text.append(line).append("\r\n");
+  if (!stream_->Write(out.text)) return LocalFailure(stream_->LastError());
   return ReadReply();
 }
 
@@ -215,16 +269,20 @@ bool SmtpClient::Authenticate() {
     return std::find(mechs.begin(), mechs.end(), m) != mechs.end();
   };
   if (offered("PLAIN")) {
-    if (!Command("AUTH PLAIN " + EncodeBase64(std::string(1, '\0') + UserName + '\0' + Password))) {
-      return false;
-    }
-    return result_code_ == 235;
+    SecretText plain;
+    plain.text.reserve(UserName.size() + Password.size() + 2);
+    plain.text.append(1, '\0').append(UserName).append(1, '\0').append(Password);
+    const SecretText token(EncodeBase64(plain.text));
+    SecretText command;
+    command.text.reserve(11 + token.text.size());
+    command.text.append("AUTH PLAIN ").append(token.text);
+    return Command(command.text) && result_code_ == 235;
   }
   if (offered("LOGIN")) {
     if (!Command("AUTH LOGIN") || result_code_ != 334) return false;
     if (!Command(EncodeBase64(UserName)) || result_code_ != 334) return false;
-    if (!Command(EncodeBase64(Password))) return false;
-    return result_code_ == 235;
+    const SecretText token(EncodeBase64(Password));
+    return Command(token.text) && result_code_ == 235;
   }
   return LocalFailure("the server offers neither AUTH PLAIN nor AUTH LOGIN");
 }
@@ -232,6 +290,9 @@ bool SmtpClient::Authenticate() {
 bool SmtpClient::Login() {
   Disconnect();
   extensions_.clear();
+  if (DeadlineMs > 0) {
+    stream_->SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(DeadlineMs));
+  }
   if (!stream_->Connect(TargetHost, TargetPort, ConnectTimeoutMs, TimeoutMs)) {
     return LocalFailure(stream_->LastError());
   }
@@ -257,22 +318,23 @@ bool SmtpClient::Login() {
 }
 
 bool SmtpClient::MailFrom(std::string_view from, std::int64_t size) {
+  if (!IsPlainAddress(from))
+    return Refuse("sender address holds a blank, '<', '>' or a control character");
   std::string line = "MAIL FROM:<" + std::string(from) + ">";
   if (size > 0 && HasExtension("SIZE")) line += " SIZE=" + std::to_string(size);
   return Command(line) && result_code_ == 250;
 }
 
 bool SmtpClient::MailTo(std::string_view to) {
+  if (!IsPlainAddress(to))
+    return Refuse("recipient address holds a blank, '<', '>' or a control character");
   return Command("RCPT TO:<" + std::string(to) + ">") &&
          (result_code_ == 250 || result_code_ == 251);
 }
 
 bool SmtpClient::MailData(const std::vector<std::string>& lines) {
   for (const std::string& l : lines) {
-    if (HasLineBreak(l)) {
-      SetResult(0, "message line holds a line break");
-      return false;
-    }
+    if (HasLineBreak(l)) return Refuse("message line holds a line break");
   }
   if (!Command("DATA") || result_code_ != 354) return false;
   std::string data;

@@ -5,8 +5,11 @@
 // The login authenticates only over TLS with a verified server certificate: a server that offers
 // no STARTTLS, or presents a certificate that is not valid for TargetHost, makes Login fail before
 // any credential is sent. ResultString() is the last line of the server's last reply, or a short
-// description of a local failure (no connection, TLS refused); it never holds the password, in
-// plain or encoded form.
+// description of a local failure (no connection, TLS refused, the deadline passed). It never holds
+// the password, in plain or encoded form: where a reply's text (after its reply code and
+// enhanced status code) holds it, that text reads "***" as a whole, so that not even the places
+// where a short password occurs show. The client's copies of the password, and the commands
+// that carry it, are wiped once used.
 
 #include <cstdint>
 #include <memory>
@@ -33,11 +36,15 @@ class SmtpClient {
   bool AutoTLS = false;  // upgrade with STARTTLS (needed for a login without FullSSL)
   int ConnectTimeoutMs = 15000;
   int TimeoutMs = 60000;  // for every read and write after connecting
+  // The whole session, from the start of Login, gives up this long after it began however slowly
+  // the server answers; 0: no limit.
+  int DeadlineMs = 0;
   platform::TlsTrust Trust;
 
   // Connects, reads the greeting, says EHLO, makes sure of TLS and authenticates.
   bool Login();
-  // MAIL FROM; a size above 0 is declared when the server takes SIZE.
+  // MAIL FROM; a size above 0 is declared when the server takes SIZE. MAIL FROM and RCPT TO send
+  // nothing for an address that IsPlainAddress refuses.
   bool MailFrom(std::string_view from, std::int64_t size);
   bool MailTo(std::string_view to);
   // DATA: every line is sent with CRLF, a leading "." doubled; then the end mark. A line that
@@ -61,7 +68,10 @@ class SmtpClient {
   bool ReadReply();
   bool ReadLine(std::string& line);
   bool LocalFailure(std::string text);
+  bool Refuse(std::string text);
   void SetResult(int code, std::string text);
+  // The text as the result may show it: "***" when it holds the password in any form sent.
+  std::string Masked(std::string_view text) const;
   bool HasExtension(std::string_view keyword) const;
   std::vector<std::string> AuthMechanisms() const;
   void Disconnect();
@@ -75,6 +85,11 @@ class SmtpClient {
   bool connected_ = false;
   bool logged_in_ = false;
 };
+
+// True for an address that can stand between the angle brackets of MAIL FROM or RCPT TO as it
+// is: no blank, '<', '>' or control character (NUL, line breaks, tab, DEL) in it. Any of these
+// could end the address early and add a parameter or a command of the sender's choosing.
+bool IsPlainAddress(std::string_view address);
 
 // The line as it goes into the DATA stream: a leading "." doubled.
 std::string DotStuff(std::string_view line);

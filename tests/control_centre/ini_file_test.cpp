@@ -57,6 +57,17 @@ TEST(IniFile, CreatesTheFileAndDeletesKeys) {
   EXPECT_EQ(dir.List(dir.Path("")), std::vector<std::string>{"OrvantisCFG.ini"});  // no temp left
 }
 
+// A settings save clears what a writer killed in the middle of an earlier save left beside the
+// file ("vorlix_cd.ini.<pid>-<n>.tmp"), as every replace does.
+TEST(IniFile, SaveRemovesTheTemporaryFileOfAWriterThatHasEnded) {
+  vx_test::TempDir dir;
+  const std::string path = dir.Path("vorlix_cd.ini");
+  const std::string left = dir.Path("vorlix_cd.ini.2147483000-3.tmp");  // no such process
+  platform::ReplaceFileAtomically(left, "[DayCut");
+  IniFile(path).WriteString("DayCut", "600000.SH", "250316");
+  EXPECT_EQ(dir.List(dir.Path("")), std::vector<std::string>{"vorlix_cd.ini"});
+}
+
 TEST(IniFile, RefusesTextThatWouldChangeTheFilesLines) {
   vx_test::TempDir dir;
   const std::string path = dir.Path("x.ini");

@@ -18,6 +18,7 @@
 #include "geometry/crc32.h"
 #include "platform/fs.h"
 #include "tests/support/temp_dir.h"
+#include "writer_process.h"
 
 namespace {
 
@@ -532,6 +533,56 @@ TEST(DatFileTest, ReaderNeverSeesAMissingFileWhileAnotherProcessSaves) {
   EXPECT_GT(loads, 0);
   EXPECT_EQ(TDatFile(path).ReadString("S", "gen", ""), std::to_string(kSaves));
   EXPECT_EQ(dir.List(dir.Path("")), std::vector<std::string>{"shared.dat"});
+}
+
+// The temporary files in a folder that belong to the writer process `id`.
+std::vector<std::string> TempFilesOf(const vx_test::TempDir& dir, std::uint32_t id) {
+  std::vector<std::string> names;
+  const std::string prefix = "shared.dat." + std::to_string(id) + "-";
+  for (const std::string& name : dir.List(dir.Path(""))) {
+    if (name.rfind(prefix, 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+// A writer stopped in the middle of a save keeps its temporary file through another process's
+// save; once it has been killed, the next save removes the file it left.
+TEST(DatFileTest, SaveRemovesTheTemporaryFileOfAKilledWriterOnly) {
+  vx_test::TempDir dir;
+  const std::string path = dir.Path("shared.dat");
+  TDatFile(path).WriteString("S", "gen", "0");
+
+  // Saves of 4 MB spend most of their time writing the temporary file.
+  vx_test::WriterProcess writer(VX_DAT_FILE_WRITER, {path, "1000000", "4000000"});
+  ASSERT_TRUE(writer.Started());
+  std::vector<std::string> left;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (left.empty() && std::chrono::steady_clock::now() < deadline) {
+    if (TempFilesOf(dir, writer.Id()).empty()) continue;
+    writer.Stop();
+    left = TempFilesOf(dir, writer.Id());
+    if (left.empty()) writer.Continue();  // its save ended just then: catch the next one
+  }
+  ASSERT_EQ(left.size(), 1u) << "the writer was never caught in the middle of a save";
+
+  TDatFile(path).WriteString("S", "other", "1");
+  EXPECT_EQ(TempFilesOf(dir, writer.Id()), left) << "the stopped writer still runs";
+
+  writer.Kill();
+  TDatFile(path).WriteString("S", "other", "2");
+  EXPECT_EQ(dir.List(dir.Path("")), std::vector<std::string>{"shared.dat"});
+  EXPECT_EQ(TDatFile(path).ReadString("S", "other", ""), "2");
+}
+
+// Temporary files of an earlier process with the same id in the way of a new writer's first
+// names: the save takes the next free name and succeeds.
+TEST(DatFileTest, SaveSucceedsPastTemporaryNamesTakenByAnEarlierProcessOfTheSameId) {
+  vx_test::TempDir dir;
+  const std::string path = dir.Path("shared.dat");
+  vx_test::WriterProcess writer(VX_DAT_FILE_WRITER, {path, "collide"});
+  ASSERT_TRUE(writer.Started());
+  EXPECT_EQ(writer.Wait(), 0);
+  EXPECT_EQ(TDatFile(path).ReadString("S", "gen", ""), "collided");
 }
 
 }  // namespace

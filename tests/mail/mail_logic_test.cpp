@@ -55,6 +55,32 @@ TEST(MailText, Base64RoundTripAndRefusals) {
   }
 }
 
+TEST(MailText, PlainAddressesOnlyBetweenTheAngleBrackets) {
+  for (const char* good : {"me@mail.test", "a.b+c@d-e.example", "\"quoted\"@x", ""}) {
+    EXPECT_TRUE(mail::IsPlainAddress(good)) << good;
+  }
+  const std::string bad[] = {"me@mail.test> RET=FULL",
+                             "a<b@c",
+                             "a>b@c",
+                             "a b@c",
+                             std::string("a\0b@c", 6),
+                             "a\tb@c",
+                             "a\rb",
+                             "a\nb",
+                             "a\x7f"
+                             "b",
+                             "a\x1b"
+                             "b"};
+  for (const std::string& b : bad) EXPECT_FALSE(mail::IsPlainAddress(b)) << b;
+
+  // The client itself sends no MAIL FROM or RCPT TO for them either.
+  mail::SmtpClient client(platform::NewSecureStream());
+  EXPECT_FALSE(client.MailFrom("me@mail.test> RET=FULL", 0));
+  EXPECT_EQ(client.ResultString().rfind("sender address holds", 0), 0u) << client.ResultString();
+  EXPECT_FALSE(client.MailTo("you@mail.test> NOTIFY=NEVER"));
+  EXPECT_EQ(client.ResultString().rfind("recipient address holds", 0), 0u) << client.ResultString();
+}
+
 TEST(MailTls, OnlyThePortText465MeansTlsFromTheFirstByte) {
   EXPECT_TRUE(UsesImplicitTls("465"));
   for (const char* port : {"587", "25", "0465", " 465", "465 ", "4650", ""}) {
@@ -72,6 +98,23 @@ TEST(MailSecret, ProtectedPasswordReadsBackAndIsNotInClear) {
 #endif
   EXPECT_FALSE(platform::UnprotectSecret("not a protected secret").has_value());
   EXPECT_FALSE(platform::UnprotectSecret("").has_value());
+}
+
+TEST(MailSecret, WipeStringZeroesTheWholeBufferAndEmptiesIt) {
+  std::string secret(100, 'p');
+  secret.resize(10);  // the bytes past the end are still in the buffer
+  const char* buffer = secret.data();
+  const std::size_t capacity = secret.capacity();
+  platform::WipeString(secret);
+  EXPECT_TRUE(secret.empty());
+  ASSERT_EQ(secret.data(), buffer);
+  std::size_t left = 0;
+  for (std::size_t i = 0; i < capacity; ++i) left += buffer[i] != 0;
+  EXPECT_EQ(left, 0u);
+
+  char bytes[8] = {'s', 'e', 'c', 'r', 'e', 't', '!', '!'};
+  platform::SecureZero(bytes, sizeof bytes);
+  for (char b : bytes) EXPECT_EQ(b, 0);
 }
 
 TEST(MailSettings, ReadBackAsWrittenWithThePasswordProtected) {
@@ -175,6 +218,27 @@ TEST_F(MailThread, CompletionRunsOnceOnTheUiThreadWithTheFailure) {
       << text;
   EXPECT_EQ(text.find("pw-never-shown"), std::string::npos);
   EXPECT_EQ(ran_on, std::this_thread::get_id());
+}
+
+// The window is destroyed while its test mail is still under way: the completion that arrives
+// afterwards finds it gone and touches nothing.
+TEST_F(MailThread, CompletionForAWindowThatHasGoneIsDropped) {
+  vx_test::FakeEnv env{"Orvantis.exe"};
+  vx_test::FakeCentreView view;
+  vx_test::FakeCentreSystem sys;
+  mail_test::WriteMailSettings(env, "127.0.0.1", "1", "me@example.com", "pw", "you@example.com");
+  mail::ScopedMailRuntime scoped(runtime);
+  auto form = std::make_unique<TForm1>(env, view, sys);
+  form->AsynSendMailClick();
+  form.reset();
+  ASSERT_TRUE(mail_test::RunUntilThreadsEnd(*ui));
+  EXPECT_FALSE(env.registry_.Get(RegistryKeyPath(env), "EmailError").has_value());
+
+  // A window that stays gets its completion.
+  form = std::make_unique<TForm1>(env, view, sys);
+  form->AsynSendMailClick();
+  ASSERT_TRUE(mail_test::RunUntilThreadsEnd(*ui));
+  EXPECT_EQ(env.registry_.Get(RegistryKeyPath(env), "EmailError"), "1");
 }
 
 TEST_F(MailThread, TerminatedOrUnassignedMakesNoCompletionCall) {

@@ -20,6 +20,20 @@
 
 namespace mail_test {
 
+// Writes the account into the centre's settings file; an empty port leaves the key out.
+inline void WriteMailSettings(vx_test::FakeEnv& env, const std::string& host,
+                              const std::string& port, const std::string& user,
+                              const std::string& password, const std::string& recipient) {
+  platform::CreateDirectories(env.Folder() + centre::kDataFolderName);
+  vx::IniFile ini(centre::DataFilePath(env, centre::kConfigIniName));
+  using namespace centre::mail;
+  ini.WriteString(kMailSection, kMailHostKey, host);
+  if (!port.empty()) ini.WriteString(kMailSection, kMailPortKey, port);
+  ini.WriteString(kMailSection, kMailUserKey, user);
+  ini.WriteString(kMailSection, kMailPasswordKey, ProtectedPasswordText(password));
+  ini.WriteString(kMailSection, kMailRecipientKey, recipient);
+}
+
 struct Centre {
   vx_test::FakeEnv env{"Orvantis.exe"};
   vx_test::FakeCentreView view;
@@ -34,17 +48,9 @@ struct Centre {
   }
   std::string ConfigPath() { return centre::DataFilePath(env, centre::kConfigIniName); }
 
-  // Writes the account into the centre's settings file; an empty port leaves the key out.
   void WriteMailSettings(const std::string& host, const std::string& port, const std::string& user,
                          const std::string& password, const std::string& recipient) {
-    platform::CreateDirectories(env.Folder() + centre::kDataFolderName);
-    vx::IniFile ini(ConfigPath());
-    using namespace centre::mail;
-    ini.WriteString(kMailSection, kMailHostKey, host);
-    if (!port.empty()) ini.WriteString(kMailSection, kMailPortKey, port);
-    ini.WriteString(kMailSection, kMailUserKey, user);
-    ini.WriteString(kMailSection, kMailPasswordKey, ProtectedPasswordText(password));
-    ini.WriteString(kMailSection, kMailRecipientKey, recipient);
+    mail_test::WriteMailSettings(env, host, port, user, password, recipient);
   }
 };
 

@@ -178,11 +178,28 @@ TEST_F(MailServer, CertificateForAnotherHostNamesTheMismatch) {
             std::string::npos);
 }
 
+// The result text is the fixed prefix and the server's reply. Only the reply's text (after its
+// codes) is searched for the password, and where it holds it, it reads "***" as a whole.
 TEST_F(MailServer, WrongPasswordGivesTheServersReplyOnly) {
   auto server = Start(Server());
-  auto t = Send(server->PortText(), "wrong-password");
-  EXPECT_FALSE(t->Success());
-  EXPECT_EQ(t->ResultText(), "SMTP 登录失败: 535 5.7.8 Authentication credentials invalid");
+  struct Case {
+    const char* password;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"wrong-password", "SMTP 登录失败: 535 5.7.8 Authentication credentials invalid"},
+      {"SMTP", "SMTP 登录失败: 535 5.7.8 Authentication credentials invalid"},
+      {"登录失败", "SMTP 登录失败: 535 5.7.8 Authentication credentials invalid"},
+      {"5", "SMTP 登录失败: 535 5.7.8 Authentication credentials invalid"},
+      {"5.7.8", "SMTP 登录失败: 535 5.7.8 Authentication credentials invalid"},
+      {"credentials", "SMTP 登录失败: 535 5.7.8 ***"},
+      {"e", "SMTP 登录失败: 535 5.7.8 ***"},
+  };
+  for (const Case& c : cases) {
+    auto t = Send(server->PortText(), c.password);
+    EXPECT_FALSE(t->Success());
+    EXPECT_EQ(t->ResultText(), c.text) << c.password;
+  }
   EXPECT_TRUE(server->Messages().empty());
 }
 
@@ -206,7 +223,7 @@ TEST_F(MailServer, RefusalsNameTheStepAndNeverThePassword) {
     ASSERT_GT(server.Port(), 0);
     auto t = Send(server.PortText(), kPassword);
     EXPECT_FALSE(t->Success());
-    EXPECT_EQ(t->ResultText(), std::string(c.prefix) + "550 5.7.1 refused *** ***");
+    EXPECT_EQ(t->ResultText(), std::string(c.prefix) + "550 5.7.1 ***");
   }
 }
 
@@ -228,6 +245,57 @@ TEST_F(MailServer, LineBreaksInAddressesOrSubjectAreRefusedBeforeConnecting) {
   }
   EXPECT_TRUE(server->Messages().empty());
   EXPECT_EQ(server->Events(), "");  // not even a connection got as far as QUIT
+}
+
+// Bytes in an address that would end it early (and add an ESMTP parameter or another command),
+// or a NUL in the subject, stop the send before it connects.
+TEST_F(MailServer, AddressesThatCouldEndEarlyAreRefusedBeforeConnecting) {
+  auto server = Start(Server());
+  struct Case {
+    std::string from, to, subject, text;
+  };
+  const std::string address = "发送过程中出错: 邮件地址不能包含空白、尖括号或控制字符";
+  const Case cases[] = {
+      {"me@mail.test> RET=FULL", kRecipient, "s", address},
+      {kUser, "you@mail.test> NOTIFY=NEVER", "s", address},
+      {"me@mail.test>", kRecipient, "s", address},
+      {kUser, "<you@mail.test", "s", address},
+      {std::string("me@mail.test\0x", 14), kRecipient, "s", address},
+      {kUser, std::string("you@mail.test\0", 14), "s", address},
+      {"me @mail.test", kRecipient, "s", address},
+      {kUser, "you@mail.test\t", "s", address},
+      {kUser, kRecipient, std::string("s\0X-Injected: 1", 15),
+       "发送过程中出错: 邮件主题不能包含空字符"},
+  };
+  for (const Case& c : cases) {
+    auto t = Send(server->PortText(), kPassword, "b", c.from, c.to, c.subject);
+    EXPECT_FALSE(t->Success());
+    EXPECT_EQ(t->ResultText(), c.text) << c.from << " / " << c.to;
+  }
+  EXPECT_TRUE(server->Messages().empty());
+  EXPECT_EQ(server->Events(), "");
+}
+
+// A server that never stops sending, one byte at a time, cannot keep a send alive: it ends at
+// its deadline with a failure, in plain text and inside TLS records alike.
+TEST_F(MailServer, ASendEndsAtItsDeadlineHoweverSlowlyTheServerTrickles) {
+  runtime.send_deadline_ms = 1500;
+  auto plain = Start(Server("trickle"));
+  auto t = Send(plain->PortText(), kPassword);
+  EXPECT_FALSE(t->Success());
+  EXPECT_EQ(t->ResultText(), std::string("SMTP 登录失败: ") + platform::kTlsDeadlineText);
+
+  auto tls = Start(Server("trickle-tls"));
+  mail::SmtpClient client(platform::NewSecureStream());
+  client.TargetHost = "localhost";
+  client.TargetPort = tls->PortText();
+  client.FullSSL = true;
+  client.TimeoutMs = 5000;
+  client.DeadlineMs = 1500;
+  client.Trust.ca_file = pki_->ca;
+  EXPECT_FALSE(client.Login());
+  EXPECT_EQ(client.ResultString(), platform::kTlsDeadlineText);
+  EXPECT_FALSE(client.Connected());
 }
 
 TEST_F(MailServer, NoServerOrASilentOneEndsTheLoginWithoutHanging) {

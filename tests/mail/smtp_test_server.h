@@ -101,7 +101,7 @@ struct Received {
 class SmtpTestServer {
  public:
   struct Options {
-    std::string mode = "starttls";  // starttls, implicit, plain, silent
+    std::string mode = "starttls";  // starttls, implicit, plain, silent, trickle, trickle-tls
     std::string cert, key;
     std::string user, password;
     std::string only_mechanism;  // PLAIN or LOGIN; empty: both

@@ -4,6 +4,10 @@
 Prints "PORT <n>" on stdout once it listens, then serves until stdin closes or --lifetime
 seconds pass. Every message it accepts is appended to --out as one line of name=hex fields (sender, recipients,
 the content after un-stuffing, in hex); every AUTH attempt is appended to --events.
+
+Modes "trickle" and "trickle-tls" (TLS from the first byte) send a greeting of 4000 bytes one
+byte every --trickle-ms milliseconds, a server that keeps a client waiting without ever being
+silent for long.
 """
 import argparse
 import asyncio
@@ -18,7 +22,7 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("--cert")
     p.add_argument("--key")
-    p.add_argument("--mode", default="starttls", choices=["starttls", "implicit", "plain", "silent"])
+    p.add_argument("--mode", default="starttls", choices=["starttls", "implicit", "plain", "silent", "trickle", "trickle-tls"])
     p.add_argument("--user", default="")
     p.add_argument("--password", default="")
     p.add_argument("--only-mechanism", default="")
@@ -27,6 +31,7 @@ def main():
     p.add_argument("--out", required=True)
     p.add_argument("--events", required=True)
     p.add_argument("--lifetime", type=float, default=60.0)
+    p.add_argument("--trickle-ms", type=float, default=200.0)
     a = p.parse_args()
 
     def log_event(text):
@@ -71,7 +76,7 @@ def main():
             return "221 Bye"
 
     context = None
-    if a.mode in ("starttls", "implicit"):
+    if a.mode in ("starttls", "implicit", "trickle-tls"):
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(a.cert, a.key)
 
@@ -89,10 +94,38 @@ def main():
     async def silent(reader, writer):
         await asyncio.sleep(a.lifetime)
 
+    async def trickle(reader, writer):
+        greeting = b"220-" + b"x" * 4000 + b"\r\n220 mail.test\r\n"
+        if a.mode == "trickle-tls":
+            # The handshake at full speed, then the records of the greeting a byte at a time.
+            incoming, outgoing = ssl.MemoryBIO(), ssl.MemoryBIO()
+            tls = context.wrap_bio(incoming, outgoing, server_side=True)
+            while True:
+                try:
+                    tls.do_handshake()
+                    break
+                except ssl.SSLWantReadError:
+                    writer.write(outgoing.read())
+                    await writer.drain()
+                    data = await reader.read(65536)
+                    if not data:
+                        return
+                    incoming.write(data)
+            writer.write(outgoing.read())
+            await writer.drain()
+            tls.write(greeting)
+            greeting = outgoing.read()
+        for i in range(len(greeting)):
+            writer.write(greeting[i:i + 1])
+            await writer.drain()
+            await asyncio.sleep(a.trickle_ms / 1000.0)
+
     async def run():
         loop = asyncio.get_running_loop()
         if a.mode == "silent":
             server = await asyncio.start_server(silent, "127.0.0.1", 0)
+        elif a.mode.startswith("trickle"):
+            server = await asyncio.start_server(trickle, "127.0.0.1", 0)
         else:
             server = await loop.create_server(
                 factory, "127.0.0.1", 0, ssl=context if a.mode == "implicit" else None)

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
+#include "platform/process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -50,6 +52,52 @@ TEST(Fs, AppendOnlyToExistingFiles) {
   std::string got;
   ASSERT_TRUE(platform::ReadWholeFile(file, got));
   EXPECT_EQ(got, "abcd");
+}
+
+// Writers killed in the middle of a save leave their temporary files beside the file; a replace
+// removes those whose writer has ended, and nothing else.
+TEST(Fs, ReplaceRemovesTheTemporaryFilesOfEndedWritersOnly) {
+  const std::string gone = "2147483000";  // above every process id the system hands out
+  const std::string self = std::to_string(platform::CurrentProcessId());
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"x.dat." + gone + "-0.tmp", true},
+      {"x.dat." + gone + "-1234-56.tmp", true},  // the Windows form, with the thread id
+      {"x.dat." + self + "-999999.tmp", false},  // this process: a save on another thread
+      {"x.dat.0-1.tmp", false},
+      {"x.dat.99999999999-1.tmp", false},  // not a process id
+      {"x.dat." + gone + ".tmp", false},
+      {"x.dat." + gone + "-.tmp", false},
+      {"x.dat." + gone + "-1-2-3.tmp", false},
+      {"x.dat." + gone + "-1x.tmp", false},
+      {"x.dat.-" + gone + "-1.tmp", false},
+      {"x.dat." + gone + "-0.tmp.keep", false},
+      {"y.dat." + gone + "-0.tmp", false},  // another file's
+      {"xx.dat." + gone + "-0.tmp", false},
+      {"x.dat.tmp", false},
+  };
+  vx_test::TempDir dir;
+  for (const Case& c : cases) std::ofstream(dir.Path(c.name)) << "partial";
+  const std::string folder_of_gone = dir.Path("x.dat." + gone + "-7.tmp");
+  ASSERT_TRUE(platform::CreateDirectories(folder_of_gone));  // a folder, not a file: stays
+
+  platform::ReplaceFileAtomically(dir.Path("x.dat"), "new");
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::FileExists(dir.Path(c.name)), !c.removed) << c.name;
+  }
+  EXPECT_TRUE(platform::DirectoryExists(folder_of_gone));
+  std::string got;
+  ASSERT_TRUE(platform::ReadWholeFile(dir.Path("x.dat"), got));
+  EXPECT_EQ(got, "new");
+}
+
+TEST(Fs, ProcessHasEndedOnlyForProcessesThatAreGone) {
+  EXPECT_FALSE(platform::ProcessHasEnded(platform::CurrentProcessId()));
+  EXPECT_TRUE(platform::ProcessHasEnded(2147483000u));
+  EXPECT_FALSE(platform::ProcessHasEnded(0));  // no process, and never "every process"
 }
 
 TEST(Fs, FolderOf) {
