@@ -9,11 +9,11 @@
 
 namespace {
 
-// Slicing by eight: table k advances a byte that lies k further bytes back in the register.
-constexpr std::array<std::array<std::uint32_t, 256>, 8> MakeSliceTables() {
-  std::array<std::array<std::uint32_t, 256>, 8> t{};
+// Slicing by sixteen: table k advances a byte that lies k further bytes back in the register.
+constexpr std::array<std::array<std::uint32_t, 256>, 16> MakeSliceTables() {
+  std::array<std::array<std::uint32_t, 256>, 16> t{};
   t[0] = CrcTable;
-  for (int k = 1; k < 8; ++k) {
+  for (int k = 1; k < 16; ++k) {
     for (int i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ CrcTable[t[k - 1][i] & 0xFFu];
   }
   return t;
@@ -104,12 +104,17 @@ bool CrcUsesCarrylessMultiply() {
 }
 
 std::uint32_t UpdateCrcPortable(std::uint32_t crc, const unsigned char* bytes, std::size_t count) {
-  for (; count >= 8; bytes += 8, count -= 8) {
+  for (; count >= 16; bytes += 16, count -= 16) {
     const std::uint32_t a = crc ^ Le32(bytes);
     const std::uint32_t b = Le32(bytes + 4);
-    crc = kSlices[7][a & 0xFFu] ^ kSlices[6][(a >> 8) & 0xFFu] ^ kSlices[5][(a >> 16) & 0xFFu] ^
-          kSlices[4][a >> 24] ^ kSlices[3][b & 0xFFu] ^ kSlices[2][(b >> 8) & 0xFFu] ^
-          kSlices[1][(b >> 16) & 0xFFu] ^ kSlices[0][b >> 24];
+    const std::uint32_t c = Le32(bytes + 8);
+    const std::uint32_t d = Le32(bytes + 12);
+    crc = kSlices[15][a & 0xFFu] ^ kSlices[14][(a >> 8) & 0xFFu] ^ kSlices[13][(a >> 16) & 0xFFu] ^
+          kSlices[12][a >> 24] ^ kSlices[11][b & 0xFFu] ^ kSlices[10][(b >> 8) & 0xFFu] ^
+          kSlices[9][(b >> 16) & 0xFFu] ^ kSlices[8][b >> 24] ^ kSlices[7][c & 0xFFu] ^
+          kSlices[6][(c >> 8) & 0xFFu] ^ kSlices[5][(c >> 16) & 0xFFu] ^ kSlices[4][c >> 24] ^
+          kSlices[3][d & 0xFFu] ^ kSlices[2][(d >> 8) & 0xFFu] ^ kSlices[1][(d >> 16) & 0xFFu] ^
+          kSlices[0][d >> 24];
   }
   for (; count > 0; ++bytes, --count) crc = (crc >> 8) ^ CrcTable[(crc ^ *bytes) & 0xFFu];
   return crc;

@@ -29,7 +29,7 @@ inline constexpr std::array<std::uint32_t, 256> CrcTable = MakeCrcTable();
 // more are folded 64 bytes at a time; otherwise, and for the rest, UpdateCrcPortable.
 std::uint32_t UpdateCrc(std::uint32_t crc, const unsigned char* bytes, std::size_t count);
 
-// The same in plain C++ on every processor: table steps eight bytes at a time.
+// The same in plain C++ on every processor: table steps sixteen bytes at a time.
 std::uint32_t UpdateCrcPortable(std::uint32_t crc, const unsigned char* bytes, std::size_t count);
 
 // Whether UpdateCrc folds with the carry-less multiply on this processor.
