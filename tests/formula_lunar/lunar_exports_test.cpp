@@ -119,25 +119,42 @@ TEST(GetGanZhi, HoursOfOneDay) {
   }
 }
 
+// SolarToLunarByYearWalk remembering its last answer, so that the plain records of the hours of
+// one day cost one walk.
+bool WalkOncePerDay(int year, int month, int day, int& lunar_year, int& lunar_month, int& lunar_day,
+                    bool& leap) {
+  struct Answer {
+    int year = 0, month = 0, day = 0;
+    bool ok = false;
+    int lunar_year = 0, lunar_month = 0, lunar_day = 0;
+    bool leap = false;
+  };
+  static Answer last;
+  if (year != last.year || month != last.month || day != last.day) {
+    last = Answer{year, month, day};
+    last.ok = vorlix::SolarToLunarByYearWalk(year, month, day, last.lunar_year, last.lunar_month,
+                                             last.lunar_day, last.leap);
+  }
+  if (!last.ok) return false;
+  lunar_year = last.lunar_year;
+  lunar_month = last.lunar_month;
+  lunar_day = last.lunar_day;
+  leap = last.leap;
+  return true;
+}
+
 // The fast lunar conversion fills the same records as walking the years from 1900, on every day
 // of the table's range and the days just outside it, with every hour and without one.
 TEST(FillGanZhiInfo, MatchesThePlainComputationOnEveryDayAndHour) {
   for (std::int64_t n = vx::DaysFromCivil(1899, 12, 31); n <= vx::DaysFromCivil(2101, 1, 1); ++n) {
     const auto t = vx::WallClockFromSeconds(n * 86400);
-    TGanZhiInfo plain{};
-    vorlix::FillGanZhiInfo(t.year, t.month, t.day, -1, plain, vorlix::SolarToLunarByYearWalk);
     for (int h = -1; h <= 23; ++h) {
-      TGanZhiInfo fast, plain_hour;
+      TGanZhiInfo fast, plain;
       std::memset(&fast, 0xAA, sizeof fast);
-      std::memset(&plain_hour, 0x55, sizeof plain_hour);
+      std::memset(&plain, 0x55, sizeof plain);
       vorlix::FillGanZhiInfo(t.year, t.month, t.day, h, fast);
-      if (h == -1) {
-        plain_hour = plain;
-      } else {
-        vorlix::FillGanZhiInfo(t.year, t.month, t.day, h, plain_hour,
-                               vorlix::SolarToLunarByYearWalk);
-      }
-      ASSERT_EQ(std::memcmp(&fast, &plain_hour, sizeof fast), 0)
+      vorlix::FillGanZhiInfo(t.year, t.month, t.day, h, plain, WalkOncePerDay);
+      ASSERT_EQ(std::memcmp(&fast, &plain, sizeof fast), 0)
           << t.year << "-" << t.month << "-" << t.day << " " << h;
     }
   }
@@ -296,8 +313,7 @@ void ExpectPlainResults(vx_test::FakeEnv& env, const std::vector<std::uint32_t>&
   for (std::size_t i = 0; i < seconds.size(); ++i) {
     bars[i].Time = seconds[i] - 28800u;
     const auto t = vorlix::BarTime(bars[i]);
-    vorlix::FillGanZhiInfo(t.year, t.month, t.day, t.hour, plain[i],
-                           vorlix::SolarToLunarByYearWalk);
+    vorlix::FillGanZhiInfo(t.year, t.month, t.day, t.hour, plain[i], WalkOncePerDay);
     if (plain_first < 0 && plain[i].Status == vorlix::kGanZhiComplete) {
       plain_first = static_cast<int>(i);
     }
