@@ -45,54 +45,69 @@ float SelectedValue(const TGanZhiInfo& r, int selector) {
   return v == kNoHour ? 0.0f : static_cast<float>(v);
 }
 
-}  // namespace
+// Writes the hour values into a record filled for the day: those of the
+// hour when the record is complete and the hour lies within 0..23, kNoHour otherwise; a record
+// outside the lunar range keeps both hour bytes at 0.
+void SetHour(TGanZhiInfo& info, int hour) {
+  if (info.Status != kGanZhiComplete) return;
+  info.HourGan = kNoHour;
+  info.HourZhi = kNoHour;
+  if (hour >= 0 && hour <= 23) {
+    int hour_stem = 0, hour_branch = 0;
+    HourGanZhi(info.DayGan, hour, hour_stem, hour_branch);
+    info.HourGan = U8(hour_stem);
+    info.HourZhi = U8(hour_branch);
+  }
+}
 
-void FillGanZhiInfo(int year, int month, int day, int hour, TGanZhiInfo& info) {
-  info = TGanZhiInfo{};
-
-  int day_stem = 0, day_branch = 0;
-  DayGanZhi(year, month, day, day_stem, day_branch);
-
-  int lunar_year = 0, lunar_month = 0, lunar_day = 0;
+struct LunarDate {
+  bool valid = false;  // false: the day lies outside 1901-2100
+  int year = 0, month = 0, day = 0;
   bool leap = false;
-  if (!SolarToLunar(year, month, day, lunar_year, lunar_month, lunar_day, leap)) {
-    info.DayGan = U8(day_stem);
-    info.DayZhi = U8(day_branch);
-    info.DayGanNumber = DayGanNumberTable[day_stem];
-    info.DayZhiNumber = DayZhiNumberTable[day_branch];
+};
+
+// The whole record of a day from its stem and branch and its lunar date: zeroed, then the complete
+// values (Status 0), or only the day values (Status 2) for a day without a lunar date.
+void FillRecord(int day_stem, int day_branch, const LunarDate& lunar, int hour, TGanZhiInfo& info) {
+  info = TGanZhiInfo{};
+  info.DayGan = U8(day_stem);
+  info.DayZhi = U8(day_branch);
+  info.DayGanNumber = DayGanNumberTable[day_stem];
+  info.DayZhiNumber = DayZhiNumberTable[day_branch];
+  if (!lunar.valid) {
     info.Status = kGanZhiOutsideLunarRange;
     return;
   }
 
   int year_stem = 0, year_branch = 0, month_stem = 0, month_branch = 0;
-  YearGanZhi(lunar_year, year_stem, year_branch);
-  MonthGanZhi(year_stem, lunar_month, month_stem, month_branch);
+  YearGanZhi(lunar.year, year_stem, year_branch);
+  MonthGanZhi(year_stem, lunar.month, month_stem, month_branch);
 
   info.YearGan = U8(year_stem);
   info.YearZhi = U8(year_branch);
   info.MonthGan = U8(month_stem);
   info.MonthZhi = U8(month_branch);
-  info.DayGan = U8(day_stem);
-  info.DayZhi = U8(day_branch);
-  info.HourGan = kNoHour;
-  info.HourZhi = kNoHour;
-  if (hour >= 0 && hour <= 23) {
-    int hour_stem = 0, hour_branch = 0;
-    HourGanZhi(day_stem, hour, hour_stem, hour_branch);
-    info.HourGan = U8(hour_stem);
-    info.HourZhi = U8(hour_branch);
-  }
-  info.LunarYear = static_cast<std::int16_t>(lunar_year);
-  info.LunarMonth = static_cast<std::int8_t>(leap ? -lunar_month : lunar_month);
-  info.LunarDay = U8(lunar_day);
+  info.LunarYear = static_cast<std::int16_t>(lunar.year);
+  info.LunarMonth = static_cast<std::int8_t>(lunar.leap ? -lunar.month : lunar.month);
+  info.LunarDay = U8(lunar.day);
   info.YearGanIndex = YearGanIndexTable[year_stem];
   info.YearGanParity = GanParityTable[year_stem];
   info.YearZhiMod6 = U8((year_branch + 1) % 6);
   info.ParityCode =
       U8(GanParityTable[year_stem] * 4 + GanParityTable[month_stem] * 2 + GanParityTable[day_stem]);
-  info.DayGanNumber = DayGanNumberTable[day_stem];
-  info.DayZhiNumber = DayZhiNumberTable[day_branch];
   info.Status = kGanZhiComplete;
+  SetHour(info, hour);
+}
+
+}  // namespace
+
+void FillGanZhiInfo(int year, int month, int day, int hour, TGanZhiInfo& info,
+                    SolarToLunarFunction to_lunar) {
+  int day_stem = 0, day_branch = 0;
+  DayGanZhi(year, month, day, day_stem, day_branch);
+  LunarDate lunar;
+  lunar.valid = to_lunar(year, month, day, lunar.year, lunar.month, lunar.day, lunar.leap);
+  FillRecord(day_stem, day_branch, lunar, hour, info);
 }
 
 int GetGanZhi(int year, int month, int day, int hour, TGanZhiInfo* info) noexcept {
@@ -115,13 +130,37 @@ int GzKLine(platform::Env&, const TFormulaRequest* req) {
   const std::optional<std::int64_t> selector = vx::RoundToInt64(req->Param1[0]);
   if (!selector || *selector < kFirstSelector || *selector > kLastSelector) return -1;
 
+  const int chosen = static_cast<int>(*selector);
+
+  // The value of a bar depends only on its hour (and the record on its day): a bar of the same
+  // hour as the last one takes its value, one of the same day its record with the hour set.
+  // Hours and days are counted from 1970-01-01 in 32 bits, as the bar times are.
+  constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  std::uint32_t last_hour = kNone, last_day = kNone;
+  TGanZhiInfo day_record{};
+  float value = 0.0f;
+  bool complete = false;
   int first = -1;
-  TGanZhiInfo record{};
   for (std::int32_t i = 0; i < req->BarCount; ++i) {
-    const platform::LocalTime t = BarTime(req->Bars[i]);
-    FillGanZhiInfo(t.year, t.month, t.day, t.hour, record);
-    req->Results[i] = SelectedValue(record, static_cast<int>(*selector));
-    if (first < 0 && record.Status == kGanZhiComplete) first = i;
+    const std::uint32_t hours = static_cast<std::uint32_t>(BarSeconds(req->Bars[i])) / 3600u;
+    if (hours != last_hour) {
+      last_hour = hours;
+      const std::uint32_t days = hours / 24u;
+      if (days != last_day) {
+        last_day = days;
+        int day_stem = 0, day_branch = 0;
+        DayGanZhiOfDay(days, day_stem, day_branch);
+        LunarDate lunar;
+        lunar.valid = LunarDateOfDay(days, lunar.year, lunar.month, lunar.day, lunar.leap);
+        FillRecord(day_stem, day_branch, lunar, -1, day_record);
+      }
+      TGanZhiInfo record = day_record;
+      SetHour(record, static_cast<int>(hours % 24u));
+      value = SelectedValue(record, chosen);
+      complete = record.Status == kGanZhiComplete;
+    }
+    req->Results[i] = value;
+    if (first < 0 && complete) first = i;
   }
   return first;
 }

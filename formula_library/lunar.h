@@ -11,11 +11,14 @@
 //              BarCount below 1, Bars, Param1 or Results missing, Param1Start not
 //              negative, a selector that does not round to 1..14, or no complete record at all.
 //              Only elements 0..BarCount-1 of Results are written, and only when the request
-//              passes those checks.
+//              passes those checks. Bars of one hour share one value and bars of one day one
+//              lunar date, so each call keeps the last hour's value and the last day's record
+//              in its own locals (nothing is shared between calls or threads).
 
 #include <cstddef>
 #include <cstdint>
 
+#include "formula_library/lunar_calendar.h"
 #include "formula_library/request.h"
 #include "platform/env.h"
 
@@ -83,10 +86,16 @@ extern const std::uint8_t DayZhiNumberTable[12];
 extern const std::uint8_t YearGanIndexTable[10];
 extern const std::uint8_t GanParityTable[10];
 
+// A conversion from a Gregorian date to the lunar one, with the contract of SolarToLunar.
+using SolarToLunarFunction = bool (*)(int year, int month, int day, int& lunar_year,
+                                      int& lunar_month, int& lunar_day, bool& leap);
+
 // Fills the whole record for a valid Gregorian date: zeroes it, then either the complete values
 // (Status 0) or, for a date outside 1901-2100, only the day values (Status 2). An hour outside
-// 0..23 leaves both hour bytes at kNoHour.
-void FillGanZhiInfo(int year, int month, int day, int hour, TGanZhiInfo& info);
+// 0..23 leaves both hour bytes at kNoHour. `to_lunar` is SolarToLunar; tests and benchmarks
+// pass SolarToLunarByYearWalk to compute the reference.
+void FillGanZhiInfo(int year, int month, int day, int hour, TGanZhiInfo& info,
+                    SolarToLunarFunction to_lunar = SolarToLunar);
 
 int GetGanZhi(int year, int month, int day, int hour, TGanZhiInfo* info) noexcept;
 

@@ -1,5 +1,6 @@
 #include "formula_library/lunar_calendar.h"
 
+#include <array>
 #include <bit>
 #include <chrono>
 
@@ -9,7 +10,7 @@ namespace vorlix {
 
 // The widely published lunar-year information table.
 // clang-format off
-const std::uint32_t LunarYearTable[kLunarLastYear - kLunarFirstYear + 1] = {
+constexpr std::uint32_t LunarYearTable[kLunarLastYear - kLunarFirstYear + 1] = {
     // 1900-1909
     0x04bd8, 0x04ae0, 0x0a570, 0x054d5, 0x0d260, 0x0d950, 0x16554, 0x056a0, 0x09ad0, 0x055d2,
     // 1910-1919
@@ -57,15 +58,73 @@ const std::uint32_t LunarYearTable[kLunarLastYear - kLunarFirstYear + 1] = {
 
 namespace {
 
-bool InTable(int year) { return year >= kLunarFirstYear && year <= kLunarLastYear; }
+constexpr int kTableYears = kLunarLastYear - kLunarFirstYear + 1;
 
-std::uint32_t Entry(int year) { return LunarYearTable[year - kLunarFirstYear]; }
+constexpr bool InTable(int year) { return year >= kLunarFirstYear && year <= kLunarLastYear; }
+
+constexpr std::uint32_t Entry(int year) { return LunarYearTable[year - kLunarFirstYear]; }
 
 // Lunar 1900-01-01 fell on 31 January 1900.
 constexpr int kEpochYear = 1900, kEpochMonth = 1, kEpochDay = 31;
 
 // Remainder that is never negative.
 std::int64_t Mod(std::int64_t a, std::int64_t n) { return (a % n + n) % n; }
+
+constexpr int LeapMonthOf(std::uint32_t entry) { return static_cast<int>(entry & 0xFu); }
+
+constexpr int LeapMonthDaysOf(std::uint32_t entry) {
+  if (LeapMonthOf(entry) == 0) return 0;
+  return (entry & 0x10000u) != 0 ? 30 : 29;
+}
+
+constexpr int YearDaysOf(std::uint32_t entry) {
+  return 348 + std::popcount(entry & 0xFFF0u) + LeapMonthDaysOf(entry);
+}
+
+// The first day of each lunar year 1900 to 2101, in days after lunar 1900-01-01 (the last entry
+// is the day after the table).
+constexpr std::array<std::int32_t, kTableYears + 1> MakeYearStarts() {
+  std::array<std::int32_t, kTableYears + 1> starts{};
+  for (int i = 0; i < kTableYears; ++i) starts[i + 1] = starts[i] + YearDaysOf(LunarYearTable[i]);
+  return starts;
+}
+
+constexpr auto kYearStarts = MakeYearStarts();
+static_assert(kYearStarts[kTableYears] == 73'412, "lunar 2101-01-01 is 29 January 2101");
+
+// The lunar date `offset` days after lunar 1900-01-01, for 0 <= offset < kYearStarts.back().
+// The year comes from the table of first days, the month from the lengths of that year's months
+// in calendar order (the leap month right after the month whose number it repeats).
+void LunarDateOf(std::int32_t offset, int& lunar_year, int& lunar_month, int& lunar_day,
+                 bool& leap) {
+  // An estimate from the mean year, then at most a step or two to the year that holds the day.
+  int i = static_cast<int>(static_cast<std::int64_t>(offset) * 10'000 / 3'652'425);
+  if (i > kTableYears - 1) i = kTableYears - 1;
+  while (kYearStarts[i] > offset) --i;
+  while (kYearStarts[i + 1] <= offset) ++i;
+
+  const std::uint32_t entry = LunarYearTable[i];
+  const int leap_month = LeapMonthOf(entry);
+  std::int32_t rest = offset - kYearStarts[i];
+  int m = 1;
+  bool in_leap = false;
+  for (;;) {
+    const int length =
+        in_leap ? LeapMonthDaysOf(entry) : ((entry & (0x10000u >> m)) != 0 ? 30 : 29);
+    if (rest < length) break;
+    rest -= length;
+    if (!in_leap && m == leap_month) {
+      in_leap = true;
+    } else {
+      in_leap = false;
+      ++m;
+    }
+  }
+  lunar_year = kLunarFirstYear + i;
+  lunar_month = m;
+  lunar_day = static_cast<int>(rest) + 1;
+  leap = in_leap;
+}
 
 }  // namespace
 
@@ -81,12 +140,12 @@ bool IsGregorianDate(int year, int month, int day) {
 
 int LunarLeapMonth(int year) {
   if (!InTable(year)) return 0;
-  return static_cast<int>(Entry(year) & 0xFu);
+  return LeapMonthOf(Entry(year));
 }
 
 int LunarLeapMonthDays(int year) {
-  if (LunarLeapMonth(year) == 0) return 0;
-  return (Entry(year) & 0x10000u) != 0 ? 30 : 29;
+  if (!InTable(year)) return 0;
+  return LeapMonthDaysOf(Entry(year));
 }
 
 int LunarMonthDays(int year, int month) {
@@ -96,11 +155,28 @@ int LunarMonthDays(int year, int month) {
 
 int LunarYearDays(int year) {
   if (!InTable(year)) return 0;
-  return 348 + std::popcount(Entry(year) & 0xFFF0u) + LunarLeapMonthDays(year);
+  return YearDaysOf(Entry(year));
 }
 
 bool SolarToLunar(int year, int month, int day, int& lunar_year, int& lunar_month, int& lunar_day,
                   bool& leap) {
+  if (year < kLunarFirstYear + 1 || year > kLunarLastYear) return false;
+  if (!IsGregorianDate(year, month, day)) return false;
+  return LunarDateOfDay(vx::DaysFromCivil(year, month, day), lunar_year, lunar_month, lunar_day,
+                        leap);
+}
+
+bool LunarDateOfDay(std::int64_t days, int& lunar_year, int& lunar_month, int& lunar_day,
+                    bool& leap) {
+  // 1901-01-01 and 2100-12-31 as days after 1970-01-01, and lunar 1900-01-01 (31 January 1900).
+  constexpr std::int64_t kFirstDay = -25'202, kLastDay = 47'846, kEpoch = -25'537;
+  if (days < kFirstDay || days > kLastDay) return false;
+  LunarDateOf(static_cast<std::int32_t>(days - kEpoch), lunar_year, lunar_month, lunar_day, leap);
+  return true;
+}
+
+bool SolarToLunarByYearWalk(int year, int month, int day, int& lunar_year, int& lunar_month,
+                            int& lunar_day, bool& leap) {
   if (year < kLunarFirstYear + 1 || year > kLunarLastYear) return false;
   if (!IsGregorianDate(year, month, day)) return false;
 
@@ -165,6 +241,13 @@ std::int64_t JulianDayNumber(std::int64_t year, std::int64_t month, std::int64_t
 
 void DayGanZhi(int year, int month, int day, int& stem, int& branch) {
   const std::int64_t n = Mod(JulianDayNumber(year, month, day) + 49, 60);
+  stem = static_cast<int>(n % 10);
+  branch = static_cast<int>(n % 12);
+}
+
+void DayGanZhiOfDay(std::int64_t days, int& stem, int& branch) {
+  constexpr std::int64_t kJulianDayOf1970 = 2'440'588;  // JulianDayNumber(1970, 1, 1)
+  const std::int64_t n = Mod(days + kJulianDayOf1970 + 49, 60);
   stem = static_cast<int>(n % 10);
   branch = static_cast<int>(n % 12);
 }

@@ -31,15 +31,29 @@ int LunarYearDays(int year);              // 353 to 385
 
 // The lunar date of a Gregorian date of the years 1901 to 2100. False (outputs untouched) for a
 // year outside that range or a date that does not exist. `leap` is set when the lunar month is
-// the leap month of its year (it then repeats the number in `lunar_month`).
+// the leap month of its year (it then repeats the number in `lunar_month`). The year is found in
+// a table of the lunar years' first days built at compile time from LunarYearTable.
 bool SolarToLunar(int year, int month, int day, int& lunar_year, int& lunar_month, int& lunar_day,
                   bool& leap);
+
+// The same for the day `days` after 1970-01-01 (before it when negative): false outside
+// 1901-01-01 to 2100-12-31.
+bool LunarDateOfDay(std::int64_t days, int& lunar_year, int& lunar_month, int& lunar_day,
+                    bool& leap);
+
+// The same conversion the plain way: whole lunar years taken off the days since lunar
+// 1900-01-01 one by one, then whole months. Slower; kept as the reference that SolarToLunar is
+// checked and measured against.
+bool SolarToLunarByYearWalk(int year, int month, int day, int& lunar_year, int& lunar_month,
+                            int& lunar_day, bool& leap);
 
 // The Julian day number of a date of the proleptic Gregorian calendar.
 std::int64_t JulianDayNumber(std::int64_t year, std::int64_t month, std::int64_t day);
 
 // The stem and branch of a Gregorian date; defined for every date (no lunar conversion).
 void DayGanZhi(int year, int month, int day, int& stem, int& branch);
+// The same for the day `days` after 1970-01-01 (before it when negative).
+void DayGanZhiOfDay(std::int64_t days, int& stem, int& branch);
 // The stem and branch of a lunar year; they change at the lunar new year.
 void YearGanZhi(int lunar_year, int& stem, int& branch);
 // The stem and branch of a lunar month (1 to 12; a leap month takes the values of the month

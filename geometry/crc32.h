@@ -24,8 +24,17 @@ constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
 inline constexpr std::array<std::uint32_t, 256> CrcTable = MakeCrcTable();
 
 // Runs the register over `count` bytes in buffer order; the same as one CrcTable step per byte,
-// register = (register >> 8) ^ CrcTable[(register ^ byte) & 0xFF], taken eight bytes at a time.
+// register = (register >> 8) ^ CrcTable[(register ^ byte) & 0xFF]. Where the processor has the
+// carry-less multiply (x86 PCLMULQDQ, checked at run time), runs of kCrcFoldingMinimum bytes and
+// more are folded 64 bytes at a time; otherwise, and for the rest, UpdateCrcPortable.
 std::uint32_t UpdateCrc(std::uint32_t crc, const unsigned char* bytes, std::size_t count);
+
+// The same in plain C++ on every processor: table steps sixteen bytes at a time.
+std::uint32_t UpdateCrcPortable(std::uint32_t crc, const unsigned char* bytes, std::size_t count);
+
+// Whether UpdateCrc folds with the carry-less multiply on this processor.
+bool CrcUsesCarrylessMultiply();
+inline constexpr std::size_t kCrcFoldingMinimum = 64;
 
 // The finished CRC-32 of a byte buffer.
 std::uint32_t Crc32(const unsigned char* bytes, std::size_t count);

@@ -166,6 +166,26 @@ TEST(SolarToLunar, EveryDayAdvancesTheLunarDateByOne) {
   EXPECT_EQ(py, 2100);
 }
 
+// The table of first days gives what walking the years from 1900 gives, on every day of the
+// table's range and on the days just outside it.
+TEST(SolarToLunar, MatchesTheYearWalkOnEveryDay) {
+  int converted = 0;
+  for (std::int64_t n = vx::DaysFromCivil(1899, 12, 30); n <= vx::DaysFromCivil(2101, 1, 2); ++n) {
+    const auto t = vx::WallClockFromSeconds(n * 86400);
+    int y = -7, m = -7, d = -7, ry = -7, rm = -7, rd = -7;
+    bool leap = true, rleap = true;
+    const bool ok = vorlix::SolarToLunar(t.year, t.month, t.day, y, m, d, leap);
+    const bool rok = vorlix::SolarToLunarByYearWalk(t.year, t.month, t.day, ry, rm, rd, rleap);
+    ASSERT_EQ(ok, rok) << t.year << "-" << t.month << "-" << t.day;
+    ASSERT_EQ(y, ry) << t.year << "-" << t.month << "-" << t.day;
+    ASSERT_EQ(m, rm) << t.year << "-" << t.month << "-" << t.day;
+    ASSERT_EQ(d, rd) << t.year << "-" << t.month << "-" << t.day;
+    ASSERT_EQ(leap, rleap) << t.year << "-" << t.month << "-" << t.day;
+    converted += ok ? 1 : 0;
+  }
+  EXPECT_EQ(converted, 73'049);  // 1901-01-01 to 2100-12-31
+}
+
 TEST(SolarToLunar, FailsOutsideItsRangeAndForDatesThatDoNotExist) {
   const int cases[][3] = {{1900, 12, 31}, {2101, 1, 1},  {1, 1, 1},    {2023, 2, 29},
                           {2023, 2, 30},  {2024, 4, 31}, {2024, 0, 1}, {2024, 13, 1},

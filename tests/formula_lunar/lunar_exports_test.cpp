@@ -2,6 +2,7 @@
 // the bar series.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "common/time_text.h"
 #include "formula_library/lunar.h"
+#include "formula_library/lunar_calendar.h"
 #include "tests/formula_library/request_builder.h"
 #include "tests/support/fake_env.h"
 
@@ -114,6 +116,47 @@ TEST(GetGanZhi, HoursOfOneDay) {
     const int branch = ((h + 1) / 2) % 12;
     EXPECT_EQ(info.HourZhi, branch) << h;
     EXPECT_EQ(info.HourGan, branch % 10) << h;
+  }
+}
+
+// SolarToLunarByYearWalk remembering its last answer, so that the plain records of the hours of
+// one day cost one walk.
+bool WalkOncePerDay(int year, int month, int day, int& lunar_year, int& lunar_month, int& lunar_day,
+                    bool& leap) {
+  struct Answer {
+    int year = 0, month = 0, day = 0;
+    bool ok = false;
+    int lunar_year = 0, lunar_month = 0, lunar_day = 0;
+    bool leap = false;
+  };
+  static Answer last;
+  if (year != last.year || month != last.month || day != last.day) {
+    last = Answer{year, month, day};
+    last.ok = vorlix::SolarToLunarByYearWalk(year, month, day, last.lunar_year, last.lunar_month,
+                                             last.lunar_day, last.leap);
+  }
+  if (!last.ok) return false;
+  lunar_year = last.lunar_year;
+  lunar_month = last.lunar_month;
+  lunar_day = last.lunar_day;
+  leap = last.leap;
+  return true;
+}
+
+// The fast lunar conversion fills the same records as walking the years from 1900, on every day
+// of the table's range and the days just outside it, with every hour and without one.
+TEST(FillGanZhiInfo, MatchesThePlainComputationOnEveryDayAndHour) {
+  for (std::int64_t n = vx::DaysFromCivil(1899, 12, 31); n <= vx::DaysFromCivil(2101, 1, 1); ++n) {
+    const auto t = vx::WallClockFromSeconds(n * 86400);
+    for (int h = -1; h <= 23; ++h) {
+      TGanZhiInfo fast, plain;
+      std::memset(&fast, 0xAA, sizeof fast);
+      std::memset(&plain, 0x55, sizeof plain);
+      vorlix::FillGanZhiInfo(t.year, t.month, t.day, h, fast);
+      vorlix::FillGanZhiInfo(t.year, t.month, t.day, h, plain, WalkOncePerDay);
+      ASSERT_EQ(std::memcmp(&fast, &plain, sizeof fast), 0)
+          << t.year << "-" << t.month << "-" << t.day << " " << h;
+    }
   }
 }
 
@@ -248,6 +291,115 @@ TEST_F(GzKLine, RefusedRequestsLeaveResultsUntouched) {
   EXPECT_TRUE(refused([](vorlix::TFormulaRequest& r) { r.Results = nullptr; }));
   // The control case: the same request unspoilt runs.
   EXPECT_FALSE(refused([](vorlix::TFormulaRequest&) {}));
+}
+
+// The value a selector takes from a record: the bytes of the selected fields, 255 read as 0.
+float PlainSelected(const TGanZhiInfo& r, int selector) {
+  static constexpr int kOffsets[14] = {0, 1, 2, 3, 4, 5, 6, 7, 12, 13, 14, 15, 16, 17};
+  std::uint8_t bytes[sizeof(TGanZhiInfo)];
+  std::memcpy(bytes, &r, sizeof bytes);
+  const std::uint8_t v = bytes[kOffsets[selector - 1]];
+  return v == 255 ? 0.0f : static_cast<float>(v);
+}
+
+// Runs GZ_KLine with every selector over bars at the given bar seconds (Time + 8 h) and checks
+// each result and the return value against the plain computation: every bar converted on its
+// own, its lunar date found by walking the years from 1900.
+void ExpectPlainResults(vx_test::FakeEnv& env, const std::vector<std::uint32_t>& seconds) {
+  vx_test::RequestBuilder b(static_cast<std::int32_t>(seconds.size()));
+  auto* bars = const_cast<vorlix::TBar*>(b.req().Bars);
+  std::vector<TGanZhiInfo> plain(seconds.size());
+  int plain_first = -1;
+  for (std::size_t i = 0; i < seconds.size(); ++i) {
+    bars[i].Time = seconds[i] - 28800u;
+    const auto t = vorlix::BarTime(bars[i]);
+    vorlix::FillGanZhiInfo(t.year, t.month, t.day, t.hour, plain[i], WalkOncePerDay);
+    if (plain_first < 0 && plain[i].Status == vorlix::kGanZhiComplete) {
+      plain_first = static_cast<int>(i);
+    }
+  }
+  for (int selector = 1; selector <= 14; ++selector) {
+    b.param1()[0] = static_cast<float>(selector);
+    ASSERT_EQ(vorlix::GzKLine(env, b.get()), plain_first) << selector;
+    const float* r = b.req().Results;
+    std::size_t i = 0;
+    while (i < seconds.size() && r[i] == PlainSelected(plain[i], selector)) ++i;
+    ASSERT_EQ(i, seconds.size()) << "selector " << selector << ", bar seconds " << seconds[i]
+                                 << ": " << r[i] << " instead of "
+                                 << PlainSelected(plain[i], selector);
+  }
+  ASSERT_TRUE(b.GuardsIntact());
+}
+
+// Every hour that a bar time can name (1970-01-01 to 2106-02-07), at a minute that moves from
+// hour to hour, in calls of the largest series the list exports take.
+TEST_F(GzKLine, MatchesThePlainComputationForEveryHour) {
+  constexpr std::uint64_t kLastSecond = 0xFFFFFFFFu;
+  std::vector<std::uint32_t> seconds;
+  for (std::uint64_t h = 0; h * 3600 <= kLastSecond; ++h) {
+    seconds.push_back(
+        static_cast<std::uint32_t>(std::min(h * 3600 + h * 2459 % 3600, kLastSecond)));
+    if (seconds.size() == static_cast<std::size_t>(vorlix::kBarCountLimit)) {
+      ExpectPlainResults(env_, seconds);
+      seconds.clear();
+    }
+  }
+  ExpectPlainResults(env_, seconds);
+}
+
+// Series in the order a chart delivers them and out of it: minute bars of trading days, hours and
+// days repeating after others, the ends of the bar time, and bars in no order at all.
+TEST_F(GzKLine, MatchesThePlainComputationForMinuteAndScatteredBars) {
+  std::vector<std::uint32_t> minutes;
+  for (std::uint32_t day = 0; day < 40; ++day) {
+    const auto start = static_cast<std::uint32_t>(vx::WallClockSeconds({2023, 1, 20, 9, 30, 0, 0}));
+    for (int k = 0; k < 240; ++k) {
+      const int minute = k < 120 ? k : 210 + (k - 120);  // 9:30-11:30 and 13:00-15:00
+      minutes.push_back(start + day * 86400u + static_cast<std::uint32_t>(minute) * 60u);
+    }
+  }
+  ExpectPlainResults(env_, minutes);
+
+  const auto at = [](int y, int m, int d, int h, int min = 0, int s = 0) {
+    return static_cast<std::uint32_t>(vx::WallClockSeconds({y, m, d, h, min, s, 0}));
+  };
+  ExpectPlainResults(env_, {at(2024, 2, 9, 22, 59, 59),
+                            at(2024, 2, 9, 23),
+                            at(2024, 2, 10, 0),
+                            at(2024, 2, 9, 23, 30),
+                            at(2024, 2, 10, 0),
+                            at(2024, 2, 10, 1),
+                            at(2024, 2, 10, 0, 59, 59),
+                            at(2023, 2, 10, 0),
+                            at(2024, 2, 10, 0),
+                            at(2101, 1, 28, 23),
+                            at(2101, 1, 29, 0),
+                            at(2100, 12, 31, 23),
+                            at(2101, 1, 1, 0),
+                            0u,
+                            0u,
+                            3599u,
+                            3600u,
+                            86399u,
+                            86400u,
+                            0xFFFFFFFFu,
+                            0xFFFFFFFFu - 3600u,
+                            0u});
+
+  std::vector<std::uint32_t> scattered;
+  std::uint32_t x = 20240210u;
+  for (int i = 0; i < 20000; ++i) {
+    x = x * 1664525u + 1013904223u;
+    // Now and then the same bar again, or one a few minutes on.
+    if (i % 7 == 3) {
+      scattered.push_back(scattered.back());
+    } else if (i % 7 == 5) {
+      scattered.push_back(scattered.back() + (x >> 24));
+    } else {
+      scattered.push_back(x);
+    }
+  }
+  ExpectPlainResults(env_, scattered);
 }
 
 TEST_F(GzKLine, LongSeriesAreComputed) {
