@@ -22,6 +22,9 @@
 //   centre_driver dialog-ok           clicks the message box's OK button
 //   centre_driver answer yes|no       clicks Yes or No in the shown message box
 //   centre_driver foreground          prints foreground=1 when the main window is in front
+//   centre_driver above               above=1 when the middle of the centre's client area shows
+//                                     the centre (no other window covers it); topmost=0|1
+//   centre_driver clickat X Y         a left click at a screen point
 //   centre_driver close               closes the main window with Alt+F4
 // clang-format off
 #include <windows.h>
@@ -71,6 +74,10 @@ int Dump(HWND main) {
   RECT rc;
   GetClientRect(main, &rc);
   Print("client", std::to_string(rc.right) + "x" + std::to_string(rc.bottom));
+  RECT wr;
+  GetWindowRect(main, &wr);
+  Print("window", std::to_string(wr.left) + "," + std::to_string(wr.top) + "," +
+                      std::to_string(wr.right - wr.left) + "," + std::to_string(wr.bottom - wr.top));
   const LONG style = GetWindowLongW(main, GWL_STYLE);
   const LONG ex = GetWindowLongW(main, GWL_EXSTYLE);
   Print("maximizebox", (style & WS_MAXIMIZEBOX) ? "1" : "0");
@@ -514,6 +521,20 @@ int main(int argc, char** argv) {
     }
     vx_test::PressKey(VK_F4, {VK_MENU});
     return 0;
+  }
+  if (cmd == "above") {
+    // Whether the centre's window is the one seen at the middle of its client area.
+    RECT rc;
+    GetClientRect(main, &rc);
+    POINT p{rc.right / 2, rc.bottom / 2};
+    ClientToScreen(main, &p);
+    const HWND hit = WindowFromPoint(p);
+    Print("above", hit && GetAncestor(hit, GA_ROOT) == main ? "1" : "0");
+    Print("topmost", (GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_TOPMOST) ? "1" : "0");
+    return 0;
+  }
+  if (cmd == "clickat" && argc > 3) {
+    return vx_test::ClickAt(POINT{std::atoi(argv[2]), std::atoi(argv[3])}) ? 0 : 1;
   }
   if (cmd == "tab" && argc > 2) return ClickTab(main, std::atoi(argv[2]));
   if (cmd == "trackbar" && argc > 2) return Trackbar(main, std::atoi(argv[2]));
