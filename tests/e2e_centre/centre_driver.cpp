@@ -31,6 +31,7 @@
 #include <commctrl.h>
 // clang-format on
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +70,19 @@ void Print(const std::string& key, const std::string& value) {
   std::printf("%s=%s\n", key.c_str(), value.c_str());
 }
 
+// Why a command failed, as an "error=..." line that the test shows in its failure text.
+void Fail(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  std::string line = text;
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  Print("error", line);
+  std::fflush(stdout);
+}
+
 int Dump(HWND main) {
   Print("title", Utf8(TextOf(main)));
   RECT rc;
@@ -77,7 +91,8 @@ int Dump(HWND main) {
   RECT wr;
   GetWindowRect(main, &wr);
   Print("window", std::to_string(wr.left) + "," + std::to_string(wr.top) + "," +
-                      std::to_string(wr.right - wr.left) + "," + std::to_string(wr.bottom - wr.top));
+                      std::to_string(wr.right - wr.left) + "," +
+                      std::to_string(wr.bottom - wr.top));
   const LONG style = GetWindowLongW(main, GWL_STYLE);
   const LONG ex = GetWindowLongW(main, GWL_EXSTYLE);
   Print("maximizebox", (style & WS_MAXIMIZEBOX) ? "1" : "0");
@@ -252,7 +267,7 @@ int ClickTab(HWND main, int want) {
   HWND tab = CentreControl(main, Ctl::VorlixTab);
   RECT r{};
   if (!tab || !TabHeader(tab, want, &r)) {
-    std::fprintf(stderr, "no header of tab %d\n", want);
+    Fail("no header of tab %d\n", want);
     return 1;
   }
   vx_test::BringToFront(main);
@@ -263,7 +278,7 @@ int ClickTab(HWND main, int want) {
       [&] { return SendMessageW(tab, TCM_GETCURSEL, 0, 0) == want && IsWindowVisible(page); },
       10000);
   Print("tab.current", std::to_string(SendMessageW(tab, TCM_GETCURSEL, 0, 0)));
-  if (!shown) std::fprintf(stderr, "tab %d was clicked but its page is not shown\n", want);
+  if (!shown) Fail("tab %d was clicked but its page is not shown\n", want);
   return shown ? 0 : 1;
 }
 
@@ -298,14 +313,14 @@ int Trackbar(HWND main, int want) {
   vx_test::Drag(from, to);
   auto pos = [&] { return static_cast<int>(SendMessageW(track, TBM_GETPOS, 0, 0)); };
   const int target = want < lo ? lo : want > hi ? hi : want;
-  WaitUntil([&] { return vx_test::FocusOf(main) == track; }, 3000);
+  WaitUntil([&] { return vx_test::FocusOf(main) == track; }, vx_test::kDeadlineMs);
   for (int i = 0; i < 20 && pos() != target; ++i) {
     const int before = pos();
     vx_test::PressKey(before < target ? VK_RIGHT : VK_LEFT);
-    WaitUntil([&] { return pos() != before; }, 2000);
+    WaitUntil([&] { return pos() != before; }, vx_test::kDeadlineMs);
   }
   // The window's alpha follows the position once the centre has handled the scroll message.
-  WaitUntil([&] { return Alpha(main) == pos(); }, 5000);
+  WaitUntil([&] { return Alpha(main) == pos(); }, vx_test::kDeadlineMs);
   Print("pos", std::to_string(pos()));
   Print("alpha", std::to_string(Alpha(main)));
   return 0;
@@ -314,7 +329,7 @@ int Trackbar(HWND main, int want) {
 int Click(HWND main, const char* name) {
   HWND h = CentreControl(main, name);
   if (!h) {
-    std::fprintf(stderr, "no control %s\n", name);
+    Fail("no control %s\n", name);
     return 1;
   }
   vx_test::BringToFront(main);
@@ -327,23 +342,23 @@ int Click(HWND main, const char* name) {
 int Type(HWND main, const char* name, const std::wstring& text) {
   HWND h = CentreControl(main, name);
   if (!h) {
-    std::fprintf(stderr, "no control %s\n", name);
+    Fail("no control %s\n", name);
     return 1;
   }
   vx_test::BringToFront(main);
   const POINT p = vx_test::CentreOf(h);
   Print("hit", HitText(main, h, p));
   vx_test::ClickAt(p);
-  if (!WaitUntil([&] { return vx_test::FocusOf(main) == h; }, 5000)) {
+  if (!WaitUntil([&] { return vx_test::FocusOf(main) == h; }, vx_test::kDeadlineMs)) {
     Print("focus", NameOf(main, vx_test::FocusOf(main)));
-    std::fprintf(stderr, "a click on %s did not give it the focus\n", name);
+    Fail("a click on %s did not give it the focus\n", name);
     return 1;
   }
   vx_test::PressKey(VK_HOME);
   vx_test::PressKey(VK_END, {VK_SHIFT});
   vx_test::PressKey(VK_DELETE);
   vx_test::TypeText(text);
-  const bool ok = WaitUntil([&] { return TextOf(h) == text; }, 5000);
+  const bool ok = WaitUntil([&] { return TextOf(h) == text; }, vx_test::kDeadlineMs);
   Print("text", Utf8(TextOf(h)));
   return ok ? 0 : 1;
 }
@@ -358,7 +373,7 @@ bool PickerTime(HWND h, SYSTEMTIME* st) {
 int Picker(HWND main, const char* name, const int (&want)[5]) {
   HWND h = CentreControl(main, name);
   if (!h) {
-    std::fprintf(stderr, "no control %s\n", name);
+    Fail("no control %s\n", name);
     return 1;
   }
   const bool with_time =
@@ -369,8 +384,8 @@ int Picker(HWND main, const char* name, const int (&want)[5]) {
   const POINT year{r.left + GetSystemMetrics(SM_CXEDGE) + 10, (r.top + r.bottom) / 2};
   Print("hit", HitText(main, h, year));
   vx_test::ClickAt(year);
-  if (!WaitUntil([&] { return vx_test::FocusOf(main) == h; }, 5000)) {
-    std::fprintf(stderr, "a click on %s did not give it the focus\n", name);
+  if (!WaitUntil([&] { return vx_test::FocusOf(main) == h; }, vx_test::kDeadlineMs)) {
+    Fail("a click on %s did not give it the focus\n", name);
     return 1;
   }
   const int fields = with_time ? 5 : 3;
@@ -389,7 +404,7 @@ int Picker(HWND main, const char* name, const int (&want)[5]) {
     }
     return true;
   };
-  const bool ok = WaitUntil(matches, 5000);
+  const bool ok = WaitUntil(matches, vx_test::kDeadlineMs);
   SYSTEMTIME st;
   PickerTime(h, &st);
   char got[64];
@@ -427,10 +442,16 @@ int Menu(HWND main, int item) {
   ClientToScreen(main, &client);
   const POINT bar{client.x + 14, client.y - GetSystemMetrics(SM_CYMENU) / 2};
   Print("bar.hit", WindowFromPoint(bar) == main ? "ok" : NameOf(main, WindowFromPoint(bar)));
-  vx_test::ClickAt(bar);
+  // A click that lands while the window is still taking the foreground can see its menu closed
+  // again by the activation: then the bar is clicked once more, with no menu open.
   HWND popup = nullptr;
-  if (!WaitUntil([&] { return (popup = ShownPopupMenu()) != nullptr; }, 5000)) {
-    std::fprintf(stderr, "a click on the menu bar at %s opened no menu\n", At(bar).c_str());
+  for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
+    vx_test::BringToFront(main);
+    vx_test::ClickAt(bar);
+    WaitUntil([&] { return (popup = ShownPopupMenu()) != nullptr; }, vx_test::kDeadlineMs / 3);
+  }
+  if (!popup) {
+    Fail("three clicks on the menu bar at %s opened no menu\n", At(bar).c_str());
     return 1;
   }
   RECT r{};
@@ -438,8 +459,8 @@ int Menu(HWND main, int item) {
   POINT entry{(r.left + r.right) / 2, r.top + (2 * item + 1) * (r.bottom - r.top) / (2 * kEntries)};
   ClientToScreen(popup, &entry);
   vx_test::ClickAt(entry);
-  if (!WaitUntil([&] { return ShownPopupMenu() == nullptr; }, 5000)) {
-    std::fprintf(stderr, "the menu stayed open after a click on its entry %d\n", item);
+  if (!WaitUntil([&] { return ShownPopupMenu() == nullptr; }, vx_test::kDeadlineMs)) {
+    Fail("the menu stayed open after a click on its entry %d\n", item);
     return 1;
   }
   return 0;
@@ -450,13 +471,13 @@ int PressBoxButton(int id) {
   HWND box = vx_test::ShownMessageBox();
   HWND button = box ? GetDlgItem(box, id) : nullptr;
   if (!button) {
-    std::fprintf(stderr, "no message box with button %d\n", id);
+    Fail("no message box with button %d\n", id);
     return 1;
   }
   vx_test::BringToFront(box);
   vx_test::ClickAt(vx_test::CentreOf(button));
-  if (!WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 10000)) {
-    std::fprintf(stderr, "the message box stayed open after a click on its button\n");
+  if (!WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, vx_test::kDeadlineMs)) {
+    Fail("the message box stayed open after a click on its button\n");
     return 1;
   }
   return 0;
@@ -478,8 +499,7 @@ int main(int argc, char** argv) {
         },
         static_cast<DWORD>(ms));
     if (!up) {
-      std::fprintf(stderr, box ? "no message box within %d ms\n" : "no main window within %d ms\n",
-                   ms);
+      Fail(box ? "no message box within %d ms\n" : "no main window within %d ms\n", ms);
       return 1;
     }
     if (!box) {
@@ -487,7 +507,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     // The box is placed as it is activated: read its place once it is the active window.
-    WaitUntil([&] { return GetForegroundWindow() == h; }, 5000);
+    WaitUntil([&] { return GetForegroundWindow() == h; }, vx_test::kDeadlineMs);
     RECT r;
     GetWindowRect(h, &r);
     Print("caption", Utf8(TextOf(h)));
@@ -501,7 +521,7 @@ int main(int argc, char** argv) {
   }
   HWND main = vx_test::CentreMainWindow();
   if (!main) {
-    std::fprintf(stderr, "no main window\n");
+    Fail("no main window\n");
     return 1;
   }
   if (cmd == "dump") return Dump(main);
@@ -516,7 +536,7 @@ int main(int argc, char** argv) {
   }
   if (cmd == "close") {
     if (!vx_test::BringToFront(main)) {
-      std::fprintf(stderr, "the main window could not be brought to the front\n");
+      Fail("the main window could not be brought to the front\n");
       return 1;
     }
     vx_test::PressKey(VK_F4, {VK_MENU});

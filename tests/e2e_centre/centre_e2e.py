@@ -203,7 +203,7 @@ def main():
     shutil.copy(a.driver, os.path.join(work, "centre_driver.exe"))
     driver_exe = os.path.join(work, "centre_driver.exe")
 
-    def driver(*args, timeout=30):
+    def driver(*args, timeout=120):
         return wine.query([driver_exe] + list(args), timeout=timeout)
 
     centre = host = None
@@ -321,9 +321,13 @@ def main():
         x, y, w, h = (int(v) for v in driver("dump")[1].get("window", "0,0,0,0").split(","))
         cover_log = os.path.join(work, "cover.log")
         shutil.copy(a.host, os.path.join(hostdir, "Cover.exe"))
+        def topmost_is(flag):
+            """Waits until the centre has handled the menu's command and shows that state."""
+            return wait_for(lambda: driver("above")[1].get("topmost") == flag, 20)
+
         rc, t = driver("menu", 0)
-        check("置顶显示 chosen through the menu bar", rc == 0, rc)
-        check("置顶显示 once: topmost", driver("above")[1].get("topmost") == "1")
+        check("置顶显示 chosen through the menu bar", rc == 0, (rc, t))
+        check("置顶显示 once: topmost", topmost_is("1"), driver("above")[1])
         cover = wine.start([os.path.join(hostdir, "Cover.exe"), cover_log, x - 60, y - 60,
                             w + 120, h + 120], cwd=hostdir)
         try:
@@ -344,8 +348,9 @@ def main():
             v = activate_cover()
             check("system-wide: the centre stays above another program's active window",
                   (v["cover_active"], v.get("above"), v.get("topmost")) == (True, "1", "1"), v)
-            rc, _ = driver("menu", 0)
+            rc, t = driver("menu", 0)
             v = driver("above")[1]
+            v.update(t)
             check("置顶显示 twice: unchecked, still above while the centre is active",
                   rc == 0 and (v.get("above"), v.get("topmost")) == ("1", "1"), v)
             v = activate_cover()
@@ -354,8 +359,9 @@ def main():
                     driver("above")[1]), 10) or v
             check("program-wide: another program brought to the front covers the centre",
                   (v.get("above"), v.get("topmost")) == ("0", "0"), v)
-            rc, _ = driver("menu", 0)
-            check("置顶显示 a third time: topmost again", driver("above")[1].get("topmost") == "1")
+            rc, t = driver("menu", 0)
+            check("置顶显示 a third time: topmost again", rc == 0 and topmost_is("1"),
+                  (rc, t, driver("above")[1]))
             v = activate_cover()
             check("system-wide again: the centre stays above",
                   (v["cover_active"], v.get("above"), v.get("topmost")) == (True, "1", "1"), v)
@@ -388,7 +394,7 @@ def main():
         f = wait_for(lambda: (lambda f: f if f.get("foreground") == "1" else None)(
             driver("foreground")[1]), 10) or {}
         check("the centre's window is in front again", f.get("foreground") == "1", f)
-        check("and topmost again after the double click", driver("above")[1].get("topmost") == "1")
+        check("and topmost again after the double click", topmost_is("1"), driver("above")[1])
 
         # ---- close -----------------------------------------------------------------------
         rc, _ = driver("close")

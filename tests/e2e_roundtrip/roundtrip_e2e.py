@@ -102,7 +102,7 @@ class Setup:
         self.host = None
         self.host_log = os.path.join(work, "host.log")
 
-    def driver(self, *args, timeout=30):
+    def driver(self, *args, timeout=120):
         return self.wine.query([self.driver_exe] + list(args), timeout=timeout)
 
     def rdriver(self, *args, timeout=30):

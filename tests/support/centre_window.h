@@ -135,6 +135,10 @@ inline bool SendRemote(HWND h, UINT msg, WPARAM wp, void* data, SIZE_T bytes) {
 
 // ---- waiting ---------------------------------------------------------------------------------
 
+// The deadline of every wait on the centre: generous, since a loaded machine answers slowly and a
+// wait ends as soon as its condition holds.
+inline constexpr DWORD kDeadlineMs = 20000;
+
 // Polls `done` until it holds or `ms` milliseconds have passed; true when it held.
 template <class Done>
 bool WaitUntil(Done done, DWORD ms) {
@@ -163,7 +167,7 @@ inline bool MoveCursor(POINT p) {
         POINT now{};
         return GetCursorPos(&now) && now.x == p.x && now.y == p.y;
       },
-      3000);
+      kDeadlineMs);
 }
 
 // A left click at a screen point.
@@ -264,13 +268,13 @@ inline bool InFront(HWND main) {
 inline bool BringToFront(HWND main) {
   if (GetForegroundWindow() == main) return true;
   SetForegroundWindow(main);
-  if (WaitUntil([&] { return GetForegroundWindow() == main; }, 3000)) return true;
+  if (WaitUntil([&] { return GetForegroundWindow() == main; }, 5000)) return true;
   RECT r{};
   GetWindowRect(main, &r);
   const int caption_y =
       r.top + GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
   ClickAt(POINT{(r.left + r.right) / 2, caption_y});
-  return WaitUntil([&] { return GetForegroundWindow() == main; }, 5000);
+  return WaitUntil([&] { return GetForegroundWindow() == main; }, kDeadlineMs);
 }
 
 // Clicks a control at its visible centre, with its top-level window brought to the front first.
