@@ -193,6 +193,8 @@ void Win32View::CreateControls(HINSTANCE instance) {
       case Kind::Panel:
         cls = kContainerClass;
         style |= WS_CLIPCHILDREN;
+        // A panel frames controls that lie on its page above it: it paints around them.
+        if (d.kind == Kind::Panel) style |= WS_CLIPSIBLINGS;
         ex = WS_EX_CONTROLPARENT;
         break;
       case Kind::TrackBar:
@@ -283,6 +285,16 @@ void Win32View::CreateControls(HINSTANCE instance) {
         break;
       default:
         break;
+    }
+  }
+  // The design puts the new-value controls of the second page (picker, edit, buttons) on the
+  // panels' area as siblings created after them. A new child window goes below its older
+  // siblings, so a panel would take their mouse input: each panel goes to the bottom of its
+  // page, where it only frames them.
+  for (const auto& d : WindowDesign()) {
+    if (d.kind == Kind::Panel && hwnds_[Index(d.id)]) {
+      SetWindowPos(hwnds_[Index(d.id)], HWND_BOTTOM, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
   }
 }
@@ -690,8 +702,31 @@ void Win32View::ApplyTopmost() {
   // while this program is the active one, so another program brought to the front covers it.
   const bool topmost =
       style_ == FormStyle::SystemStayOnTop || (style_ == FormStyle::StayOnTop && app_active_);
-  SetWindowPos(hwnd_, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const HWND after = topmost ? HWND_TOPMOST : HWND_NOTOPMOST;
+  constexpr UINT kFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  SetWindowPos(hwnd_, after, 0, 0, 0, 0, kFlags);
+  if (((GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) == topmost) return;
+  // The window owns hidden popups (the pickers' drop-down calendars). Wine moves a window's
+  // owned popups up first and then links the window right behind the last of them, where it
+  // counts as topmost only when the window after it is: the call succeeds and the window is not
+  // topmost. Without owned popups the window moves alone, so they are released for the move and
+  // owned again after it; a calendar that drops down later still rises above its owner.
+  struct Owned {
+    HWND owner;
+    std::vector<HWND> popups;
+  } owned{hwnd_, {}};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND h, LPARAM param) -> BOOL {
+        auto* o = reinterpret_cast<Owned*>(param);
+        if (GetWindow(h, GW_OWNER) == o->owner && !IsWindowVisible(h)) o->popups.push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&owned));
+  const std::vector<HWND>& popups = owned.popups;
+  for (HWND p : popups) SetWindowLongPtrW(p, GWLP_HWNDPARENT, 0);
+  SetWindowPos(hwnd_, after, 0, 0, 0, 0, kFlags);
+  for (HWND p : popups) SetWindowLongPtrW(p, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(hwnd_));
 }
 
 void Win32View::StartTimer(Ctl timer, unsigned interval_ms) {

@@ -1,10 +1,13 @@
 #!/usr/bin/python3
 """End-to-end checks of the real Orvantis.exe under Wine, in a fresh Wine prefix of its own.
 
-Start-up and publication, the window read through the window itself, the second instance, the
-track bar, the double click into a stand-in host window named Brellvox.exe, closing, a restart,
-and a start without the OpenSSL files. Every Wine process runs under a time limit; the prefix's
-wineserver is ended at the end. A screenshot of the window is kept in the artifacts folder.
+Start-up and publication, the window read through the window itself, the hit-test table of both
+tabs, the second instance, the track bar, stay-on-top against another program's window, the
+double click into a stand-in host window named Brellvox.exe, closing, a restart, and a start
+without the OpenSSL files. The window is driven as a user drives it: real mouse clicks at a
+control's visible centre, keys and typed text (tests/e2e_centre/centre_driver.cpp). Every wait
+polls a condition up to a deadline; every Wine process runs under a time limit; the prefix's
+wineserver is ended at the end. Screenshots of the window are kept in the artifacts folder.
 """
 
 import argparse
@@ -91,8 +94,41 @@ def own_display(first, last):
             break
     xvfb = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1280x1024x24", "-nolisten",
                              "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1)
+    if not wait_for(lambda: os.path.exists("/tmp/.X11-unix/X%d" % n) or xvfb.poll() is not None,
+                    30):
+        print("Xvfb :%d did not open its socket within 30 s" % n, flush=True)
     return xvfb, ":%d" % n
+
+
+def wait_for(fn, seconds=15, interval=0.1):
+    """Calls fn until it returns a true value or the time is up; returns the last value."""
+    end = time.time() + seconds
+    value = fn()
+    while not value and time.time() < end:
+        time.sleep(interval)
+        value = fn()
+    return value
+
+
+def published(wine, names=("RunID", "UDP_Port", "Pr_ID_Port", "ServiceStatus"), other_than=None):
+    """Waits until the centre has published its registry values (and a RunID other than
+    other_than); returns the values read last."""
+    last = {}
+
+    def ready():
+        last.clear()
+        last.update(wine.registry())
+        return (all(last.get(n, "").isdigit() for n in names) and
+                (other_than is None or last.get("RunID") != other_than))
+    wait_for(ready, 30, 0.3)
+    return dict(last)
+
+
+def hit_table(values):
+    """The failures of a hit-test table printed by the driver, and how many controls it checked."""
+    bad = {k[4:]: v for k, v in values.items()
+           if k.startswith("hit.") and k not in ("hit.count", "hit.failed") and v != "ok"}
+    return bad, int(values.get("hit.count", "0"))
 
 
 def wait_exit(proc, seconds):
@@ -167,7 +203,7 @@ def main():
     shutil.copy(a.driver, os.path.join(work, "centre_driver.exe"))
     driver_exe = os.path.join(work, "centre_driver.exe")
 
-    def driver(*args, timeout=30):
+    def driver(*args, timeout=120):
         return wine.query([driver_exe] + list(args), timeout=timeout)
 
     centre = host = None
@@ -177,8 +213,7 @@ def main():
         rc, w = driver("wait-window", 30000, timeout=60)
         if not check("window appears", rc == 0, rc):
             return
-        time.sleep(1)
-        reg = wine.registry()
+        reg = published(wine)
         for name in ("RunID", "UDP_Port", "Pr_ID_Port", "ServiceStatus"):
             check("registry %s written" % name, reg.get(name, "").isdigit(), reg)
         run_id = reg.get("RunID", "")
@@ -236,31 +271,102 @@ def main():
         shot = os.path.join(a.artifacts, "orvantis.png")
         check("screenshot kept", screenshot(display, shot), shot)
 
+        # Every control a user points at takes the mouse: the window under its centre is the
+        # control itself (or a child of it), on both tabs and in the row around them.
+        rc, h0 = driver("hittest")
+        bad, n = hit_table(h0)
+        check("hit test, day-cut tab: every control takes the mouse", rc == 0 and n >= 20 and
+              not bad, (n, bad))
+
         # The second page, by a user's click on its tab.
         rc, t = driver("tab", 1)
         rc, d2 = driver("dump")
         check("clicking the second tab shows its page",
               t.get("tab.current") == "1" and d2.get("visible.VorlixDLL") == "1" and
               d2.get("visible.DayCut_Time") == "0", (t, d2.get("visible.VorlixDLL")))
+        rc, h1 = driver("hittest")
+        bad, n = hit_table(h1)
+        check("hit test, VorlixDLL tab: every control takes the mouse", rc == 0 and n >= 15 and
+              not bad, (n, bad))
+        check("hit test covers the controls that lie on the panels",
+              all(h1.get("hit." + c) == "ok" for c in
+                  ("zpDateTime_dll", "btnZeroPointSave", "txtShift", "btnZP_shift_Save")), h1)
         shot2 = os.path.join(a.artifacts, "orvantis-vorlixdll.png")
         screenshot(display, shot2)
-        driver("tab", 0)
+        rc, t = driver("tab", 0)
+        check("clicking the first tab shows it again", t.get("tab.current") == "0", t)
 
         # ---- second instance -------------------------------------------------------------
         second = wine.start([exe], cwd=app)
         rc, box = driver("dialog", 20000, timeout=40)
         check("second start says another instance runs",
               box.get("text") == "一次只允许运行一个 orvantis.exe.", box)
-        driver("dialog-ok")
+        rc, _ = driver("dialog-ok")
+        check("the box's OK button takes a click", rc == 0, rc)
         check("second start ends with 0", wait_exit(second, 30) == 0)
         stop(second)
         check("the running instance keeps its RunID", wine.registry().get("RunID") == run_id)
 
         # ---- track bar -------------------------------------------------------------------
         rc, t = driver("trackbar", 200)
-        check("track bar sets alpha", t.get("alpha") == "200", t)
+        check("track bar sets alpha", (t.get("pos"), t.get("alpha")) == ("200", "200"), t)
         rc, t = driver("trackbar", 100)
-        check("track bar stops at 190", t.get("alpha") == "190", t)
+        check("track bar stops at 190", (t.get("pos"), t.get("alpha")) == ("190", "190"), t)
+        rc, t = driver("trackbar", 255)
+        check("track bar back at 255: opaque", t.get("alpha") == "255", t)
+
+        # ---- stay-on-top against another program's window ---------------------------------
+        # A window of another program that lies over the whole centre with a margin around it,
+        # where a user clicks to bring it to the front.
+        x, y, w, h = (int(v) for v in driver("dump")[1].get("window", "0,0,0,0").split(","))
+        cover_log = os.path.join(work, "cover.log")
+        shutil.copy(a.host, os.path.join(hostdir, "Cover.exe"))
+        def topmost_is(flag):
+            """Waits until the centre has handled the menu's command and shows that state."""
+            return wait_for(lambda: driver("above")[1].get("topmost") == flag, 20)
+
+        rc, t = driver("menu", 0)
+        check("置顶显示 chosen through the menu bar", rc == 0, (rc, t))
+        check("置顶显示 once: topmost", topmost_is("1"), driver("above")[1])
+        cover = wine.start([os.path.join(hostdir, "Cover.exe"), cover_log, x - 60, y - 60,
+                            w + 120, h + 120], cwd=hostdir)
+        try:
+            up = wait_for(lambda: os.path.exists(cover_log) and
+                          open(cover_log).read().startswith("client"), 30)
+            check("another program's window opens over the centre", up)
+            margin = (x - 30, y + h // 2)
+
+            def activate_cover():
+                """A click on the other window's margin; returns the centre's state once the
+                other window is the active one."""
+                driver("clickat", *margin)
+                went = wait_for(lambda: driver("foreground")[1].get("foreground") == "0", 10)
+                v = driver("above")[1]
+                v["cover_active"] = went
+                return v
+
+            v = activate_cover()
+            check("system-wide: the centre stays above another program's active window",
+                  (v["cover_active"], v.get("above"), v.get("topmost")) == (True, "1", "1"), v)
+            rc, t = driver("menu", 0)
+            v = driver("above")[1]
+            v.update(t)
+            check("置顶显示 twice: unchecked, still above while the centre is active",
+                  rc == 0 and (v.get("above"), v.get("topmost")) == ("1", "1"), v)
+            v = activate_cover()
+            if v.get("above") != "0":  # the centre reacts to losing the front on its own thread
+                v = wait_for(lambda: (lambda v: v if v.get("above") == "0" else None)(
+                    driver("above")[1]), 10) or v
+            check("program-wide: another program brought to the front covers the centre",
+                  (v.get("above"), v.get("topmost")) == ("0", "0"), v)
+            rc, t = driver("menu", 0)
+            check("置顶显示 a third time: topmost again", rc == 0 and topmost_is("1"),
+                  (rc, t, driver("above")[1]))
+            v = activate_cover()
+            check("system-wide again: the centre stays above",
+                  (v["cover_active"], v.get("above"), v.get("topmost")) == (True, "1", "1"), v)
+        finally:
+            stop(cover)
 
         # ---- double click into the host ----------------------------------------------------
         host_log = os.path.join(work, "host.log")
@@ -273,24 +379,26 @@ def main():
         first = open(host_log).read().split() if os.path.exists(host_log) else []
         check("stand-in host window up", len(first) >= 5, first)
         cw, ch = (int(first[1]), int(first[2])) if len(first) >= 5 else (0, 0)
-        driver("click", "btnZeroPointSave")
-        lines = []
-        for _ in range(50):
-            lines = [l for l in open(host_log).read().splitlines()[1:] if l]
-            if any(l.startswith("dblclk") for l in lines):
-                break
-            time.sleep(0.1)
-        time.sleep(1)
+        # A real click on 保存原点, with its tab shown; the save ends with its message, after
+        # the double click (置顶显示 is checked now: the click lowers the centre for it).
+        driver("tab", 1)
+        rc, c = driver("click", "btnZeroPointSave")
+        check("保存原点 takes the click at its centre", c.get("hit") == "ok", c)
+        check("a real click on 保存原点 saves",
+              wait_for(lambda: driver("dump")[1].get("text.msg10") == "原点保存成功！", 20))
         lines = [l for l in open(host_log).read().splitlines()[1:] if l]
         dbl = [l for l in lines if l.startswith("dblclk")]
         check("host receives exactly one double click", len(dbl) == 1, lines)
         check("at the centre of its client area",
               dbl == ["dblclk %d %d" % (cw // 2, ch // 2)], (dbl, cw, ch))
-        rc, f = driver("foreground")
+        f = wait_for(lambda: (lambda f: f if f.get("foreground") == "1" else None)(
+            driver("foreground")[1]), 10) or {}
         check("the centre's window is in front again", f.get("foreground") == "1", f)
+        check("and topmost again after the double click", topmost_is("1"), driver("above")[1])
 
         # ---- close -----------------------------------------------------------------------
-        driver("close")
+        rc, _ = driver("close")
+        check("Alt+F4 reaches the window", rc == 0, rc)
         check("closing ends with exit code 0", wait_exit(centre, 30) == 0)
         stop(centre)
         reg = wine.registry()
@@ -299,11 +407,11 @@ def main():
               all(n in reg for n in ("RunID", "UDP_Port", "Pr_ID_Port")), reg)
 
         # ---- restart ---------------------------------------------------------------------
-        time.sleep(1.2)  # the run identifier counts whole seconds
+        # The run identifier counts whole seconds: start in a later second than the first run.
+        wait_for(lambda: int(time.time()) > int(run_id or "0"), 5)
         centre = wine.start([exe], cwd=app)
         rc, _ = driver("wait-window", 30000, timeout=60)
-        time.sleep(0.5)
-        reg2 = wine.registry()
+        reg2 = published(wine, other_than=run_id)
         check("restart keeps UDP_Port and Pr_ID_Port",
               (reg2.get("UDP_Port"), reg2.get("Pr_ID_Port")) ==
               (reg.get("UDP_Port"), reg.get("Pr_ID_Port")), (reg, reg2))

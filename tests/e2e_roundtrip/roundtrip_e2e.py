@@ -16,8 +16,11 @@ Test mode (default) plays every check and ends with exit code 0 only when all pa
 Demo mode (--demo) plays the round trip only, step by step, saves a screenshot of the window, and
 closes the centre, or leaves it running when --keep-open is given.
 
-Every Wine process runs under a time limit; the prefix's wineserver is ended at the end (unless
-the centre is left running).
+The window is driven as a user drives it, through tests/e2e_centre/centre_driver: real clicks at
+a control's visible centre (tabs by their headers, buttons, the message box's buttons), typed
+text for the edits and keys for the pickers. Every wait polls a condition up to a deadline; every
+Wine process runs under a time limit; the prefix's wineserver is ended at the end (unless the
+centre is left running).
 """
 
 import argparse
@@ -26,11 +29,11 @@ import shutil
 import socket
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e_centre"))
-from centre_e2e import SSL_FILES, Wine, own_display, screenshot, stop, wait_exit  # noqa: E402
+from centre_e2e import (SSL_FILES, Wine, own_display, published, screenshot, stop,  # noqa: E402
+                        wait_exit, wait_for)
 
 CODE = "600000.SH"
 DAILY = 8  # the host's data type of daily bars
@@ -59,16 +62,6 @@ def step(text):
 def say(text):
     if demo:
         print("   " + text, flush=True)
-
-
-def wait_for(fn, seconds=15, interval=0.2):
-    """Calls fn until it returns a true value or the time is up; returns the last value."""
-    end = time.time() + seconds
-    value = fn()
-    while not value and time.time() < end:
-        time.sleep(interval)
-        value = fn()
-    return value
 
 
 class Setup:
@@ -109,7 +102,7 @@ class Setup:
         self.host = None
         self.host_log = os.path.join(work, "host.log")
 
-    def driver(self, *args, timeout=30):
+    def driver(self, *args, timeout=120):
         return self.wine.query([self.driver_exe] + list(args), timeout=timeout)
 
     def rdriver(self, *args, timeout=30):
@@ -139,7 +132,7 @@ class Setup:
         # A centre left running for the user is not bounded in time.
         self.centre = self.wine.start([self.exe], cwd=self.app, timeout=86400 if keep else 900)
         rc, _ = self.driver("wait-window", 30000, timeout=60)
-        time.sleep(0.5)
+        published(self.wine, ("RunID", "Pr_ID_Port"))
         return rc == 0
 
     def close_centre(self):
@@ -156,6 +149,18 @@ class Setup:
                                      20, 20, 300, 220], cwd=self.hostdir, timeout=900)
         return wait_for(lambda: os.path.exists(self.host_log) and
                         open(self.host_log).read().startswith("client"), 20)
+
+    def user(self, *args):
+        """One step of the user in the window; checks that the driver could do it."""
+        rc, v = self.driver(*args)
+        check("user: " + " ".join(str(x) for x in args), rc == 0 and v.get("hit", "ok") == "ok",
+              (rc, v))
+        return v
+
+    def double_clicks_settled(self, n):
+        """The host's double clicks once there are n of them (or the time is up)."""
+        wait_for(lambda: len(self.host_double_clicks()) >= n, 10)
+        return self.host_double_clicks()
 
     def host_double_clicks(self):
         if not os.path.exists(self.host_log):
@@ -198,7 +203,7 @@ def editing_checks(s):
     run_id, port = reg.get("RunID", ""), int(reg.get("Pr_ID_Port", "0"))
 
     # ---- second tab: a datagram fills the labels ------------------------------------------
-    rc, _ = s.rdriver("tab", 1)
+    rc, _ = s.driver("tab", 1)
     check("second tab shown", rc == 0)
     s.send(port, "%s:VorlixDLL:Pr_ID=%s_6\r\n" % (run_id, CODE))
     d = wait_for(lambda: (lambda d: d if d.get("text.Label15") else None)(s.dump()), 10) or {}
@@ -209,24 +214,24 @@ def editing_checks(s):
     check("datagram: stored shift", d.get("text.lblShift") == "-2", d.get("text.lblShift"))
     s.send(port, "1:VorlixDLL:Pr_ID=000001.SZ_6\r\n")  # another run: ignored
     s.send(port, "%s:DayCutSorvane:Pr_ID=000001.SZ" % run_id)  # the other tab: ignored
-    time.sleep(1)
-    check("datagrams of another run or tab ignored", s.label("txtPr_ID") == CODE)
+    # Nothing must change: watch for the change for a while, and fail as soon as it shows.
+    changed = wait_for(lambda: s.label("txtPr_ID") != CODE, 2)
+    check("datagrams of another run or tab ignored", not changed, s.label("txtPr_ID"))
 
     # ---- zero-point save ---------------------------------------------------------------------
     check("stand-in host up", s.start_host())
-    s.rdriver("datetime", "zpDateTime_dll", 2005, 3, 2, 7, 4)
-    s.driver("click", "btnZeroPointSave")
+    s.user("picker", "zpDateTime_dll", 2005, 3, 2, 7, 4)
+    s.user("click", "btnZeroPointSave")
     check("zero point saved: message",
           wait_for(lambda: s.label("msg10") == "原点保存成功！"), s.label("msg10"))
     check("vorlix_15.dat holds the eleven-character zero point",
           s.dat("vorlix_15.dat", "BaseAngleTime", CODE) == "050302.0704",
           s.dat("vorlix_15.dat", "BaseAngleTime", CODE))
-    time.sleep(1)
-    check("host double-clicked once", len(s.host_double_clicks()) == 1, s.host_double_clicks())
+    check("host double-clicked once", len(s.double_clicks_settled(1)) == 1, s.host_double_clicks())
 
     # ---- shift save under the received suffix -------------------------------------------------
-    s.driver("settext", "txtShift", "-5")
-    s.driver("click", "btnZP_shift_Save")
+    s.user("type", "txtShift", "-5")
+    s.user("click", "btnZP_shift_Save")
     check("shift saved: message",
           wait_for(lambda: s.label("msg10") == "原点偏移 保存成功！"), s.label("msg10"))
     check("vorlix_15_shift.dat holds the shift under 600000_6.SH",
@@ -234,38 +239,57 @@ def editing_checks(s):
           s.dat("vorlix_15_shift.dat", "zeroPointShift", "600000_6.SH"))
     rc, v = s.library("call", "getZeroP_shift", CODE, DAILY)
     check("library reads the centre's shift", v.get("results", "").startswith("0,-5"), v)
-    time.sleep(1)
-    check("host double-clicked once more", len(s.host_double_clicks()) == 2,
+    check("host double-clicked once more", len(s.double_clicks_settled(2)) == 2,
           s.host_double_clicks())
 
     # ---- day-cut tab: save, show, delete ------------------------------------------------------
-    s.rdriver("tab", 0)
+    s.user("tab", 0)
     day_cut_shown(s, port, run_id, "原点未设置", ("0", "OFF"),
                   ("day-cut datagram with nothing stored", "nothing stored: rate 0 and OFF"))
-    s.driver("settext", "dayCut_Rate", "0.01")
-    s.rdriver("datetime", "zeroPoint1", 2025, 3, 14, 0, 0)
-    s.driver("click", "upDateDAY_SorvaneP")
+    # The sync switch clicked off: datagrams are dropped as they arrive; clicked on: shown again.
+    s.user("click", "listenUDP")
+    check("sync switch unchecked by a click",
+          wait_for(lambda: s.dump().get("checked.listenUDP") == "0", 5))
+    s.send(port, "%s:DayCutSorvane:Pr_ID=000001.SZ" % run_id)
+    changed = wait_for(lambda: s.label("txtPr_ID") != CODE, 2)
+    check("unchecked: a datagram is dropped", not changed, s.label("txtPr_ID"))
+    s.user("click", "listenUDP")
+    check("sync switch checked again by a click",
+          wait_for(lambda: s.dump().get("checked.listenUDP") == "1", 5))
+    s.send(port, "%s:DayCutSorvane:Pr_ID=000001.SZ" % run_id)
+    check("checked again: the next datagram is shown",
+          wait_for(lambda: s.label("txtPr_ID") == "000001.SZ"), s.label("txtPr_ID"))
+    s.send(port, "%s:DayCutSorvane:Pr_ID=%s" % (run_id, CODE))
+    wait_for(lambda: s.label("txtPr_ID") == CODE)
+
+    # The price switch released by a click: its caption follows.
+    s.user("click", "showPrice_SW")
+    check("price switch released by a click reads OFF",
+          wait_for(lambda: (s.dump().get("checked.showPrice_SW"), s.label("showPrice_SW")) ==
+                   ("0", "OFF"), 5), s.label("showPrice_SW"))
+    s.user("type", "dayCut_Rate", "0.01")
+    s.user("picker", "zeroPoint1", 2025, 3, 14, 0, 0)
+    s.user("click", "upDateDAY_SorvaneP")
     check("day-cut saved: message",
           wait_for(lambda: s.label("showMsgline") == CODE + " 数据保存成功！"),
           s.label("showMsgline"))
     cd, rate = s.read("vorlix_cd.ini") or "", s.read("vorlix_cd_rate.ini") or ""
     check("vorlix_cd.ini", "[DayCutSorvane]" in cd and CODE + "=250314\n" in cd, cd)
     check("vorlix_cd_rate.ini", "[DayCutSorvane]" in rate and
-          CODE + "=0.01,ON,1.1,0.9\n" in rate, rate)
-    day_cut_shown(s, port, run_id, "25/03/14", ("0.01", "ON"),
+          CODE + "=0.01,OFF,1.1,0.9\n" in rate, rate)
+    day_cut_shown(s, port, run_id, "25/03/14", ("0.01", "OFF"),
                   ("day-cut datagram shows the saved values", "saved rate and switch shown"))
 
-    s.driver("click", "DelOnDAYSorvane")
+    s.user("click", "DelOnDAYSorvane")
     rc, box = s.driver("dialog", 10000, timeout=30)
     check("delete asks", (box.get("caption"), box.get("text")) ==
           ("Warning!!!", "你想删除这条记录？ " + CODE), box)
-    s.rdriver("answer", "no")
-    time.sleep(1)
+    s.user("answer", "no")
     check("No keeps the entries", CODE + "=" in (s.read("vorlix_cd.ini") or "") and
           s.label("txtPr_ID") == CODE)
-    s.driver("click", "DelOnDAYSorvane")
+    s.user("click", "DelOnDAYSorvane")
     rc, box = s.driver("dialog", 10000, timeout=30)
-    s.rdriver("answer", "yes")
+    s.user("answer", "yes")
     check("Yes removes the entries from both files",
           wait_for(lambda: CODE not in (s.read("vorlix_cd.ini") or CODE) and
                    CODE not in (s.read("vorlix_cd_rate.ini") or CODE)),
@@ -286,7 +310,7 @@ def round_trip(s, artifacts, keep_open):
     say("published RunID %s, listening on 127.0.0.1:%s" % (reg.get("RunID"), reg.get("Pr_ID_Port")))
     check("heartbeat published", reg.get("ServiceStatus", "").isdigit(), reg)
     step("Show the tab \"VorlixDLL\" (zero point and shift)")
-    rc, _ = s.rdriver("tab", 1)
+    rc, _ = s.driver("tab", 1)
     check("tab shown", rc == 0)
     s.start_host()
 
@@ -302,14 +326,14 @@ def round_trip(s, artifacts, keep_open):
     check("centre shows " + CODE, d.get("text.txtPr_ID") == CODE, d.get("text.txtPr_ID"))
     check("centre shows 日线", d.get("text.Label15") == "日线", d.get("text.Label15"))
 
-    step("The user picks 2026-01-02 10:15 and presses 保存原点")
-    s.rdriver("datetime", "zpDateTime_dll", 2026, 1, 2, 10, 15)
-    s.driver("click", "btnZeroPointSave")
+    step("The user picks 2026-01-02 10:15 with the keys and clicks 保存原点")
+    v = s.user("picker", "zpDateTime_dll", 2026, 1, 2, 10, 15)
+    say("the picker shows %s" % v.get("picked"))
+    s.user("click", "btnZeroPointSave")
     check("centre says 原点保存成功！",
           wait_for(lambda: s.label("msg10") == "原点保存成功！"), s.label("msg10"))
     say("vorlix_15.dat now holds %s = %s" % (CODE, s.dat("vorlix_15.dat", "BaseAngleTime", CODE)))
-    time.sleep(0.5)
-    check("the host's chart was double-clicked", len(s.host_double_clicks()) == 1,
+    check("the host's chart was double-clicked", len(s.double_clicks_settled(1)) == 1,
           s.host_double_clicks())
 
     step("The host recalculates: getZeroP for %s" % CODE)
@@ -364,7 +388,7 @@ def port_taken(s):
         check("taken port: Pr_ID_Port kept", reg.get("Pr_ID_Port") == str(port), reg)
         check("taken port: UDP_Port removed from OrvantisCFG.ini",
               "[OrvantisCFG]" in cfg and "UDP_Port" not in cfg, cfg)
-        s.driver("dialog-ok")
+        s.user("dialog-ok")
         check("taken port: exit code 1", wait_exit(s.centre, 30) == 1)
         stop(s.centre)
         s.centre = None

@@ -1,8 +1,9 @@
 #pragma once
 // Support for the test drivers that reach the running control centre's window from another
 // process under Wine: the main window by its class, a control by its name or its Ctl, the shown
-// message box, and messages whose LPARAM must point at memory in the centre's own process.
-// Windows builds only.
+// message box, messages whose LPARAM must point at memory in the centre's own process, and real
+// input as a user gives it (SendInput clicks at a window's visible centre, keys, typed text),
+// with waits on conditions. Windows builds only.
 //
 //   HWND main = vx_test::CentreMainWindow();
 //   HWND tab = vx_test::CentreControl(main, centre::Ctl::VorlixTab);
@@ -16,6 +17,8 @@
 
 #include <cstring>
 #include <cwchar>
+#include <initializer_list>
+#include <string>
 
 #include "control_centre/centre_view.h"
 
@@ -128,6 +131,165 @@ inline bool SendRemote(HWND h, UINT msg, WPARAM wp, void* data, SIZE_T bytes) {
   const bool ok = mem.Send(h, msg, wp);
   mem.Read(data, bytes);
   return ok;
+}
+
+// ---- waiting ---------------------------------------------------------------------------------
+
+// The deadline of every wait on the centre: generous, since a loaded machine answers slowly and a
+// wait ends as soon as its condition holds.
+inline constexpr DWORD kDeadlineMs = 20000;
+
+// Polls `done` until it holds or `ms` milliseconds have passed; true when it held.
+template <class Done>
+bool WaitUntil(Done done, DWORD ms) {
+  const ULONGLONG end = GetTickCount64() + ms;
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount64() >= end) return false;
+    Sleep(20);
+  }
+}
+
+// ---- real input ------------------------------------------------------------------------------
+
+inline void SendMouse(DWORD flags) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = flags;
+  SendInput(1, &in, sizeof in);
+}
+
+// Moves the mouse pointer and waits until it is there.
+inline bool MoveCursor(POINT p) {
+  SetCursorPos(p.x, p.y);
+  return WaitUntil(
+      [&] {
+        POINT now{};
+        return GetCursorPos(&now) && now.x == p.x && now.y == p.y;
+      },
+      kDeadlineMs);
+}
+
+// A left click at a screen point.
+inline bool ClickAt(POINT p) {
+  if (!MoveCursor(p)) return false;
+  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  SendMouse(MOUSEEVENTF_LEFTUP);
+  return true;
+}
+
+// Presses the left button at `from`, moves the pointer to `to` in steps, and releases it there.
+inline bool Drag(POINT from, POINT to) {
+  if (!MoveCursor(from)) return false;
+  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  constexpr int kSteps = 8;
+  for (int i = 1; i <= kSteps; ++i) {
+    MoveCursor(POINT{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps});
+  }
+  SendMouse(MOUSEEVENTF_LEFTUP);
+  return true;
+}
+
+inline void SendKey(WORD vk, bool up) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  switch (vk) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_HOME:
+    case VK_END:
+    case VK_DELETE:
+    case VK_PRIOR:
+    case VK_NEXT:
+      in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+      break;
+    default:
+      break;
+  }
+  SendInput(1, &in, sizeof in);
+}
+
+// A key pressed and released, with the modifier keys held down around it (VK_SHIFT, VK_MENU...).
+inline void PressKey(WORD vk, std::initializer_list<WORD> modifiers = {}) {
+  for (WORD m : modifiers) SendKey(m, false);
+  SendKey(vk, false);
+  SendKey(vk, true);
+  for (auto it = modifiers.end(); it != modifiers.begin();) SendKey(*--it, true);
+}
+
+// Types text as keyboard input, one character at a time (KEYEVENTF_UNICODE).
+inline void TypeText(const std::wstring& text) {
+  for (wchar_t ch : text) {
+    INPUT in[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      in[i].type = INPUT_KEYBOARD;
+      in[i].ki.wScan = ch;
+      in[i].ki.dwFlags = KEYEVENTF_UNICODE | (i ? KEYEVENTF_KEYUP : 0);
+    }
+    SendInput(2, in, sizeof(INPUT));
+  }
+}
+
+// The centre of a window's visible rectangle, in screen coordinates.
+inline POINT CentreOf(HWND h) {
+  RECT r{};
+  GetWindowRect(h, &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// True when a mouse event at the point reaches the control: the window under the point is the
+// control itself or one of its children (a picker's edit, say).
+inline bool TakesPoint(HWND control, POINT screen) {
+  const HWND hit = WindowFromPoint(screen);
+  return hit && (hit == control || IsChild(control, hit));
+}
+
+// The window that holds the keyboard focus in the thread of `any`, or null.
+inline HWND FocusOf(HWND any) {
+  GUITHREADINFO gti{};
+  gti.cbSize = sizeof gti;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(any, nullptr), &gti)) return nullptr;
+  return gti.hwndFocus;
+}
+
+// The thread of `main` is the foreground thread: its window or one of its boxes is in front.
+inline bool InFront(HWND main) {
+  const HWND fg = GetForegroundWindow();
+  return fg && GetWindowThreadProcessId(fg, nullptr) == GetWindowThreadProcessId(main, nullptr);
+}
+
+// Brings the window to the foreground as a user does before typing: asks for it, and when the
+// system refuses, clicks its caption. True when it is in front.
+inline bool BringToFront(HWND main) {
+  if (GetForegroundWindow() == main) return true;
+  SetForegroundWindow(main);
+  if (WaitUntil([&] { return GetForegroundWindow() == main; }, 5000)) return true;
+  RECT r{};
+  GetWindowRect(main, &r);
+  const int caption_y =
+      r.top + GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+  ClickAt(POINT{(r.left + r.right) / 2, caption_y});
+  return WaitUntil([&] { return GetForegroundWindow() == main; }, kDeadlineMs);
+}
+
+// Clicks a control at its visible centre, with its top-level window brought to the front first.
+// False when the pointer could not be placed.
+inline bool ClickControl(HWND main, HWND control) {
+  BringToFront(main);
+  return ClickAt(CentreOf(control));
+}
+
+// The text of a window of any process (WM_GETTEXT is marshalled for every class).
+inline std::wstring TextOf(HWND h) {
+  wchar_t buf[4096] = {};
+  SendMessageTimeoutW(h, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 3000,
+                      nullptr);
+  return buf;
 }
 
 }  // namespace vx_test
