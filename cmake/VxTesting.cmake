@@ -3,7 +3,9 @@
 # vx_add_gtest(<name> SOURCES <files...> [LIBS <targets...>])
 #   builds a GoogleTest program and registers it with ctest as one test. Each run writes a
 #   GoogleTest XML report into ${VX_RESULTS_DIR}, from which scripts/test counts the cases.
-#   On the cross targets ctest runs it through CMAKE_CROSSCOMPILING_EMULATOR (qemu-i386, Wine).
+#   On the cross targets ctest runs it through CMAKE_CROSSCOMPILING_EMULATOR (qemu-i386, Wine);
+#   scripts/wine-run gives each Windows test program a Wine state of its own (scripts/wine-isolated)
+#   over the template prefix in WINEPREFIX, so they run side by side.
 
 if(VX_BUILD_TESTS)
   if(CMAKE_CROSSCOMPILING)
