@@ -53,8 +53,9 @@ run() { "$wine_run" "$host_exe" "$lib" "$@" | tr -d '\r'; }
 # until collect_datagrams (at most VX_LISTEN_MS milliseconds, 280000).
 start_listener() {
   rm -f "$work/listen.stop"
+  : >"$work/datagrams" # there before the first look, whenever the listener opens it
   "$wine_run" "$host_exe" "$lib" listen 0 "${VX_LISTEN_MS:-280000}" \
-    "$(wine_path "$work/listen.stop")" >"$work/datagrams" &
+    "$(wine_path "$work/listen.stop")" >>"$work/datagrams" &
   listener=$!
   local deadline=$((SECONDS + 120)) line
   while :; do
