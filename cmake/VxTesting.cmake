@@ -3,7 +3,9 @@
 # vx_add_gtest(<name> SOURCES <files...> [LIBS <targets...>])
 #   builds a GoogleTest program and registers it with ctest as one test. Each run writes a
 #   GoogleTest XML report into ${VX_RESULTS_DIR}, from which scripts/test counts the cases.
-#   On the cross targets ctest runs it through CMAKE_CROSSCOMPILING_EMULATOR (qemu-i386, Wine).
+#   On the cross targets ctest runs it through CMAKE_CROSSCOMPILING_EMULATOR (qemu-i386, Wine);
+#   scripts/wine-run gives each Windows test program a Wine state of its own (scripts/wine-isolated)
+#   over the template prefix in WINEPREFIX, so they run side by side.
 
 if(VX_BUILD_TESTS)
   if(CMAKE_CROSSCOMPILING)
@@ -39,8 +41,10 @@ endfunction()
 #   a test host that drives the real VORLIX.dll (Windows builds): linked statically with the
 #   common and platform libraries, built after the DLL.
 # vx_add_wine_e2e(<name> SCRIPT <script> HOST <target> [RUN_SERIAL])
-#   registers `bash <script> <host.exe> <VORLIX.dll> <scripts/wine-run>` with ctest, 300 s at the
-#   most; RUN_SERIAL keeps it from running beside other tests.
+#   registers `bash <script> <host.exe> <VORLIX.dll> <scripts/wine-run>` with ctest, 600 s at the
+#   most. The script runs in a Wine state of its own (tests/support/wine_e2e.sh starts it through
+#   scripts/wine-isolated: its own prefix over the template $WINEPREFIX, wineserver and network),
+#   so e2e tests run side by side; RUN_SERIAL is for a test that needs the machine to itself.
 function(vx_add_wine_host target)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE vx_common vx_platform vx_config)
@@ -54,7 +58,7 @@ function(vx_add_wine_e2e name)
     add_test(NAME ${name}
              COMMAND bash ${ARG_SCRIPT} $<TARGET_FILE:${ARG_HOST}> $<TARGET_FILE:VORLIX>
                      ${CMAKE_SOURCE_DIR}/scripts/wine-run)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
     if(ARG_RUN_SERIAL)
       set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
     endif()
@@ -66,7 +70,9 @@ endfunction()
 #   (Windows builds): linked with the centre's library and the common controls.
 # vx_add_python_e2e(<name> SCRIPT <script> TIMEOUT <seconds> ARGS <args...>)
 #   registers `python3 <script> <args...> --work <this build folder>/work --artifacts
-#   <build>/artifacts --repo <source root>` with ctest, never beside other tests.
+#   <build>/artifacts --repo <source root>` with ctest, run through scripts/wine-isolated (its own
+#   prefix in WINEPREFIX, its own wineserver and network; VX_WINE_ISOLATED is set) and never
+#   beside other tests, as it drives windows on the one X display with real input.
 function(vx_add_centre_driver target)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE vx_centre comctl32)
@@ -77,7 +83,7 @@ function(vx_add_python_e2e name)
   cmake_parse_arguments(ARG "" "SCRIPT;TIMEOUT" "ARGS" ${ARGN})
   if(VX_RUN_TESTS)
     add_test(NAME ${name}
-             COMMAND /usr/bin/python3 ${ARG_SCRIPT} ${ARG_ARGS}
+             COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-isolated /usr/bin/python3 ${ARG_SCRIPT} ${ARG_ARGS}
                      --work ${CMAKE_CURRENT_BINARY_DIR}/work
                      --artifacts ${CMAKE_BINARY_DIR}/artifacts
                      --repo ${CMAKE_SOURCE_DIR})

@@ -185,9 +185,13 @@ def main():
 
     xvfb, display = own_display(140, 170)
 
-    prefix = os.path.join(work, "prefix")
-    subprocess.run(["timeout", "300", os.path.join(a.repo, "scripts", "wine-prefix"), prefix],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    # Under scripts/wine-isolated (as ctest runs it) the test's own prefix is in WINEPREFIX.
+    prefix = os.environ.get("WINEPREFIX") if os.environ.get("VX_WINE_ISOLATED") else ""
+    if not prefix:
+        prefix = os.path.join(work, "prefix")
+        subprocess.run(["timeout", "300", os.path.join(a.repo, "scripts", "wine-prefix"), prefix],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       stdin=subprocess.DEVNULL)
     print("%6.1fs prefix ready" % (time.time() - START), flush=True)
     wine = Wine(prefix, display)
 

@@ -20,8 +20,8 @@ out=$(run call '#9' 000001.SZ 8 --bars 12 --closes 10)
 expect_match "circle24_Price by ordinal" "$out" '^results=0,3\.8,0,0,0,0,0,1,6,12,0,0$'
 
 # S_CutPrice by ordinal 7: bar N-2 (60) can be cut short, the last close lies between its mirrors.
+start_listener
 run reg-set UDP_Port "$port" >/dev/null
-start_listener 20000
 out=$(run call '#7' 600000.SH 8 --bars 20 --closes 50,50,50,50,50,50,50,50,60,60)
 expect_match "S_CutPrice levels" "$out" \
   '^results=0,3\.8,1,5,0,0,0,0,0,0,0,0,54,55\.5,57,58\.5,62\.5,65,67\.5,70$'
@@ -33,7 +33,6 @@ out=$(run call BA_Price 600000.SH 8 --bars 52 --closes 12.3)
 expect_match "BA_Price refuses 52 bars" "$out" '^return=-1$'
 
 collect_datagrams
-run reg-del UDP_Port >/dev/null || true
 expect_match "S_CutPrice identification" "$datagrams" '^[0-9]*:ShortCutPrice:Pr_ID=600000\.SH$'
 expect_match "S_CutPrice short-cut text" "$datagrams" $'^\xE5\x80\x92\xE6\x95\xB0\xE7\xAC\xAC2\xE4\xB8\xAA60:canShortCut-------$'
 expect_match "BA_Price trace" "$datagrams" '^22---- 8\.35 8\.6 .* 22\.15 22\.5$'

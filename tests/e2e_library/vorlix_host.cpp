@@ -21,8 +21,10 @@
 //   vorlix_host <dll folder> bench [iterations]
 //       times TWLIST_15new through the DLL: a call with 61440 bars, the fixed part (0 bars), the
 //       fixed part's system calls made bare, and the scan as the difference.
-//   vorlix_host <dll folder> listen <port> <milliseconds>
-//       prints each datagram received on 127.0.0.1:<port> within the time, escaped, one a line.
+//   vorlix_host <dll folder> listen <port> <milliseconds> [<stop file>]
+//       binds 127.0.0.1:<port> (0: a free port), prints "listening on 127.0.0.1:<port>", then
+//       each datagram received, escaped, one a line, until the time is up or, once the stop
+//       file exists, nothing more is queued.
 #include <windows.h>
 #include <winsock2.h>
 
@@ -366,12 +368,25 @@ int Bench(Library& lib, int argc, char** argv) {
 int Listen(int argc, char** argv) {
   if (argc < 5) return 2;
   platform::UdpReceiver r;
-  if (!r.Bind("127.0.0.1", static_cast<std::uint16_t>(std::atoi(argv[3])))) return 1;
+  if (!r.Bind("127.0.0.1", static_cast<std::uint16_t>(std::atoi(argv[3])))) {
+    std::printf("cannot bind 127.0.0.1:%s\n", argv[3]);
+    return 1;
+  }
+  std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(r.Port()));
+  std::fflush(stdout);
+  const char* stop = argc > 5 ? argv[5] : nullptr;
   const DWORD end = GetTickCount() + static_cast<DWORD>(std::atoi(argv[4]));
   for (;;) {
+    // Datagrams sent before the stop file appeared are already queued: read them all first.
+    const bool stopping = stop && GetFileAttributesA(stop) != INVALID_FILE_ATTRIBUTES;
     const long left = static_cast<long>(end - GetTickCount());
-    if (left <= 0) break;
-    if (auto d = r.Receive(static_cast<int>(left))) std::printf("%s\n", Escape(*d).c_str());
+    if (left <= 0 && !stopping) break;
+    auto d = r.Receive(stopping ? 0 : static_cast<int>(std::min(left, 100L)));
+    if (!d) {
+      if (stopping) break;
+      continue;
+    }
+    std::printf("%s\n", Escape(*d).c_str());
     std::fflush(stdout);
   }
   return 0;

@@ -11,9 +11,9 @@ printf '%s\r\n' '[ZP_RA_Cut_Price]' '600000.SH=10,1.1,0.9,buy,1.2,45' \
   >"$work/lib dir/vorlixDB/Orvantis_Data.ini"
 : >"$work/lib dir/error_log.txt"
 
+start_listener
 run reg-set UDP_Port "$port" >/dev/null
 run reg-set RunID 1741940000 >/dev/null
-start_listener 25000
 
 # RA_Price by name, flag 30: 12 turned by 0, -45, -90, ... degrees, over 10, from the last
 # element back, up to the first level at or beyond 1.1 x 2.
@@ -53,6 +53,4 @@ expect_match "RA_Time with port abc" "$out" '^return=-1$'
 log=$(tr -d '\r' <"$work/lib dir/error_log.txt")
 expect_match "RA_Time log line" "$log" 'RA_Time TOP Exception: EConvertError - "abc" is an invalid integer$'
 
-run reg-del UDP_Port >/dev/null || true
-run reg-del RunID >/dev/null || true
 wine_e2e_finish "e2e rotation"

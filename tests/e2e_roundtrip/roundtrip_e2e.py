@@ -72,6 +72,8 @@ class Setup:
         os.makedirs(work)
         if a.prefix:
             prefix = a.prefix
+        elif os.environ.get("VX_WINE_ISOLATED") and os.environ.get("WINEPREFIX"):
+            prefix = os.environ["WINEPREFIX"]  # its own, from scripts/wine-isolated
         else:
             prefix = os.path.join(work, "prefix")
             say("making a fresh Wine prefix (about a minute the first time)")

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,9 @@ struct Record : vx_test::Record {
   }
 };
 
-// The datagrams that arrive within a short wait. The trace port is fixed, so other programs may
-// send there too: checks look for the expected texts in order among them.
+// The datagrams that arrive within a short wait. The trace port is fixed; the test runs in a
+// network of its own (scripts/wine-isolated), yet checks look for the expected texts in order
+// among whatever arrived, so that a stray datagram cannot fail them.
 std::vector<std::string> Drain(platform::UdpReceiver* r) {
   std::vector<std::string> out;
   if (!r) return out;
@@ -86,6 +88,10 @@ int main(int argc, char** argv) {
 
   platform::UdpReceiver receiver;
   platform::UdpReceiver* trace = receiver.Bind("127.0.0.1", 8180) ? &receiver : nullptr;
+  // In a network of its own the port is free for certain; elsewhere another program may hold it.
+  if (!trace && std::getenv("VX_WINE_OWN_NETWORK")) {
+    Check(false, "port 8180 free in the test's own network");
+  }
 
   // --- TWLIST_15 -------------------------------------------------------------------------------
   platform::CreateDirectories(folder + "vorlixDB");
