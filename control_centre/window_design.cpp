@@ -104,6 +104,8 @@ platform::LocalTime DesignDateTime(Ctl picker) {
 }
 
 const char* CtlName(Ctl c) {
+  // The names in rows of four, as the table reads best.
+  // clang-format off
   static constexpr const char* kNames[kCtlCount] = {
       "Form",          "listenUDP",        "Label6",          "txtPr_ID",
       "VorlixTab",     "Label13",          "TrackBar1",       "StatusBar1",
@@ -118,6 +120,7 @@ const char* CtlName(Ctl c) {
       "Label14",       "Label15",          "msg10",           "Config",
       "OnTop",         "versionInfo",      "LUDPComponent1",  "TimerQuit",
       "HeartbeatTimer"};
+  // clang-format on
   const int i = static_cast<int>(c);
   return (i >= 0 && i < kCtlCount) ? kNames[i] : "?";
 }

@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include "formula_library/circle_price.h"
-#include "formula_library/cut_price.h"
 #include "formula_library/csv_import.h"
+#include "formula_library/cut_price.h"
 #include "formula_library/day_cut.h"
 #include "formula_library/list_exports.h"
 #include "formula_library/lunar.h"

@@ -62,6 +62,8 @@ inline std::int64_t BarSeconds(const TBar& bar) {
   return static_cast<std::uint32_t>(bar.Time + 28800u);
 }
 
-inline platform::LocalTime BarTime(const TBar& bar) { return vx::WallClockFromSeconds(BarSeconds(bar)); }
+inline platform::LocalTime BarTime(const TBar& bar) {
+  return vx::WallClockFromSeconds(BarSeconds(bar));
+}
 
 }  // namespace vorlix

@@ -31,9 +31,9 @@ TEST(CommaList, SplitsAsTheParameterFilesExpect) {
       {"\"x, y\",z", {"x, y", "z"}},
       {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
       {"\"\",b", {"", "b"}},
-      {"\"open", {"open"}},           // an unclosed quote runs to the end
-      {"\"ab\"cd", {"ab", "cd"}},     // text after a closing quote starts a new item
-      {"1\r\n2\r\n", {"1", "2"}},     // lines of a CSV file
+      {"\"open", {"open"}},        // an unclosed quote runs to the end
+      {"\"ab\"cd", {"ab", "cd"}},  // text after a closing quote starts a new item
+      {"1\r\n2\r\n", {"1", "2"}},  // lines of a CSV file
       {std::string("a\0b", 3), {"a", "b"}},
   };
   for (const auto& c : cases) {
