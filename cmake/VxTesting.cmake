@@ -39,8 +39,12 @@ endfunction()
 #   a test host that drives the real VORLIX.dll (Windows builds): linked statically with the
 #   common and platform libraries, built after the DLL.
 # vx_add_wine_e2e(<name> SCRIPT <script> HOST <target> [RUN_SERIAL])
-#   registers `bash <script> <host.exe> <VORLIX.dll> <scripts/wine-run>` with ctest, 300 s at the
-#   most; RUN_SERIAL keeps it from running beside other tests.
+#   registers `bash <script> <host.exe> <VORLIX.dll> <VX_WINE_RUNNER>` with ctest, 300 s at the
+#   most; RUN_SERIAL keeps it from running beside other tests. VX_WINE_RUNNER is scripts/wine-run
+#   unless the toolchain names another (the win32 build's scripts/wine32-run).
+if(NOT DEFINED VX_WINE_RUNNER)
+  set(VX_WINE_RUNNER ${CMAKE_SOURCE_DIR}/scripts/wine-run)
+endif()
 function(vx_add_wine_host target)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE vx_common vx_platform vx_config)
@@ -53,7 +57,7 @@ function(vx_add_wine_e2e name)
   if(VX_RUN_TESTS)
     add_test(NAME ${name}
              COMMAND bash ${ARG_SCRIPT} $<TARGET_FILE:${ARG_HOST}> $<TARGET_FILE:VORLIX>
-                     ${CMAKE_SOURCE_DIR}/scripts/wine-run)
+                     ${VX_WINE_RUNNER})
     set_tests_properties(${name} PROPERTIES TIMEOUT 300)
     if(ARG_RUN_SERIAL)
       set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
