@@ -41,10 +41,15 @@ endfunction()
 #   a test host that drives the real VORLIX.dll (Windows builds): linked statically with the
 #   common and platform libraries, built after the DLL.
 # vx_add_wine_e2e(<name> SCRIPT <script> HOST <target> [RUN_SERIAL])
-#   registers `bash <script> <host.exe> <VORLIX.dll> <scripts/wine-run>` with ctest, 600 s at the
-#   most. The script runs in a Wine state of its own (tests/support/wine_e2e.sh starts it through
-#   scripts/wine-isolated: its own prefix over the template $WINEPREFIX, wineserver and network),
-#   so e2e tests run side by side; RUN_SERIAL is for a test that needs the machine to itself.
+#   registers `bash <script> <host.exe> <VORLIX.dll> <VX_WINE_RUNNER>` with ctest, 600 s at the
+#   most. VX_WINE_RUNNER is scripts/wine-run unless the toolchain names another (the win32 build's
+#   scripts/wine32-run). Under scripts/wine-run the script runs in a Wine state of its own
+#   (tests/support/wine_e2e.sh starts it through scripts/wine-isolated: its own prefix over the
+#   template $WINEPREFIX, wineserver and network), so e2e tests run side by side; RUN_SERIAL is for
+#   a test that needs the machine to itself.
+if(NOT DEFINED VX_WINE_RUNNER)
+  set(VX_WINE_RUNNER ${CMAKE_SOURCE_DIR}/scripts/wine-run)
+endif()
 function(vx_add_wine_host target)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE vx_common vx_platform vx_config)
@@ -57,8 +62,13 @@ function(vx_add_wine_e2e name)
   if(VX_RUN_TESTS)
     add_test(NAME ${name}
              COMMAND bash ${ARG_SCRIPT} $<TARGET_FILE:${ARG_HOST}> $<TARGET_FILE:VORLIX>
-                     ${CMAKE_SOURCE_DIR}/scripts/wine-run)
+                     ${VX_WINE_RUNNER})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    if(VX_BITS EQUAL 32)
+      # The 32-bit runner keeps one prefix and one wineserver for the whole tier (its Wine state
+      # is its own already): the scripts run there one at a time, not in a 64-bit state of their own.
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT VX_WINE_ISOLATED=1 RUN_SERIAL TRUE)
+    endif()
     if(ARG_RUN_SERIAL)
       set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
     endif()
