@@ -66,7 +66,9 @@ class Regional {
 class DatagramSocket {
  public:
   virtual ~DatagramSocket() = default;
-  // Creates the socket (broadcast allowed) with host:port as its peer; sends nothing.
+  // Takes host:port (an IPv4 address) as the peer; false when it is not one. Sends nothing: the
+  // system socket (broadcast allowed) is made at the first Send, so a socket that never sends
+  // makes no system call, and one that cannot be made fails that Send.
   virtual bool Connect(const std::string& host, std::uint16_t port) = 0;
   // Sends one datagram to the peer; the number of bytes sent, or -1.
   virtual int Send(std::string_view payload) = 0;

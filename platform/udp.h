@@ -1,8 +1,8 @@
 #pragma once
-// UDP datagrams. On Windows every socket object holds a reference to the socket library
-// (WSAStartup) for its own lifetime and releases it (WSACleanup) when it is destroyed, so the
-// library is started where a call first needs a socket and cleaned up as that call ends; nothing
-// happens when a module is loaded.
+// UDP datagrams. On Windows a socket object takes a reference to the socket library (WSAStartup)
+// with its system socket, at its first datagram, and releases it (WSACleanup) when it is
+// disconnected or destroyed: the library is started where a call first needs a socket and
+// cleaned up as that call ends; nothing happens when a module is loaded.
 
 #include <memory>
 

@@ -1,5 +1,7 @@
 #include <ws2tcpip.h>
 
+#include <optional>
+
 #include "platform/udp.h"
 #include "platform/win_handle.h"
 
@@ -13,7 +15,30 @@ class WinUdpSocket : public DatagramSocket {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
-    if (!winsock_.ok() || inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) return false;
+    if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) return false;
+    peer_ = addr;
+    connected_ = true;
+    return true;
+  }
+  int Send(std::string_view payload) override {
+    if (!connected_ || !Open()) return -1;
+    const int n = ::sendto(s_.get(), payload.data(), static_cast<int>(payload.size()), 0,
+                           reinterpret_cast<const sockaddr*>(&peer_), sizeof peer_);
+    return n == SOCKET_ERROR ? -1 : n;
+  }
+  void Disconnect() override {
+    s_.Reset();
+    winsock_.reset();
+    connected_ = false;
+  }
+
+ private:
+  // The system socket (broadcast allowed) and the socket library's reference are taken at the
+  // first datagram: a socket that sends nothing costs no system call.
+  bool Open() {
+    if (s_) return true;
+    if (!winsock_) winsock_.emplace();
+    if (!winsock_->ok()) return false;
     OwnedSocket s(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
     if (!s) return false;
     BOOL yes = TRUE;
@@ -22,21 +47,13 @@ class WinUdpSocket : public DatagramSocket {
       return false;
     }
     s_ = std::move(s);
-    peer_ = addr;
     return true;
   }
-  int Send(std::string_view payload) override {
-    if (!s_) return -1;
-    const int n = ::sendto(s_.get(), payload.data(), static_cast<int>(payload.size()), 0,
-                           reinterpret_cast<const sockaddr*>(&peer_), sizeof peer_);
-    return n == SOCKET_ERROR ? -1 : n;
-  }
-  void Disconnect() override { s_.Reset(); }
 
- private:
-  WinsockUse winsock_;  // declared first: outlives the socket
+  std::optional<WinsockUse> winsock_;  // declared first: outlives the socket
   OwnedSocket s_;
   sockaddr_in peer_{};
+  bool connected_ = false;
 };
 
 }  // namespace
