@@ -1,6 +1,7 @@
 #include "formula_library/frame.h"
 
 #include <new>
+#include <optional>
 #include <system_error>
 
 #include "common/numbers.h"
@@ -48,19 +49,19 @@ std::string RegistryKeyPath(platform::Env& env) {
 std::vector<std::string> ReadRegistryValues(platform::Env& env,
                                             std::initializer_list<std::string_view> names) {
   const std::string key = RegistryKeyPath(env);
-  std::vector<std::string> values;
-  values.reserve(names.size());
-  for (const auto name : names) {
-    std::optional<std::string> v;
-    try {
-      v = env.registry().ReadString(key, std::string(name));
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (const std::exception& e) {
-      throw ERegistryException(e.what());
-    }
-    values.push_back(v.value_or(std::string()));
+  const std::vector<std::string> wanted(names.begin(), names.end());
+  std::vector<std::optional<std::string>> read;
+  try {
+    // One open of the key for all the values.
+    read = env.registry().ReadStrings(key, wanted);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ERegistryException(e.what());
   }
+  std::vector<std::string> values;
+  values.reserve(read.size());
+  for (auto& v : read) values.push_back(v ? std::move(*v) : std::string());
   return values;
 }
 

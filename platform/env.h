@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -26,9 +27,21 @@ class Registry {
   virtual ~Registry() = default;
   // The text of a value; nullopt when the key or the value is missing. Throws std::runtime_error
   // when the value exists but is not text.
-  virtual std::optional<std::string> ReadString(const std::string& key, const std::string& name) = 0;
+  virtual std::optional<std::string> ReadString(const std::string& key,
+                                                const std::string& name) = 0;
+  // The texts of several values of one key, in the order of `names`, read through one open of
+  // the key: each as ReadString gives it. Throws as ReadString does, at the first value that is
+  // not text.
+  virtual std::vector<std::optional<std::string>> ReadStrings(
+      const std::string& key, const std::vector<std::string>& names) {
+    std::vector<std::optional<std::string>> values;
+    values.reserve(names.size());
+    for (const auto& name : names) values.push_back(ReadString(key, name));
+    return values;
+  }
   // Creates the key when needed and writes a REG_SZ value. Throws std::runtime_error on failure.
-  virtual void WriteString(const std::string& key, const std::string& name, const std::string& value) = 0;
+  virtual void WriteString(const std::string& key, const std::string& name,
+                           const std::string& value) = 0;
   // Opens the key as WriteString does, creating it when missing, and deletes a value; false when
   // the value was not there or could not be deleted.
   virtual bool DeleteValue(const std::string& key, const std::string& name) = 0;
@@ -53,7 +66,9 @@ class Regional {
 class DatagramSocket {
  public:
   virtual ~DatagramSocket() = default;
-  // Creates the socket (broadcast allowed) with host:port as its peer; sends nothing.
+  // Takes host:port (an IPv4 address) as the peer; false when it is not one. Sends nothing: the
+  // system socket (broadcast allowed) is made at the first Send, so a socket that never sends
+  // makes no system call, and one that cannot be made fails that Send.
   virtual bool Connect(const std::string& host, std::uint16_t port) = 0;
   // Sends one datagram to the peer; the number of bytes sent, or -1.
   virtual int Send(std::string_view payload) = 0;

@@ -14,6 +14,11 @@ class ProcessRegistry : public Registry {
     std::lock_guard<std::mutex> lock(mutex_);
     return store_.ReadString(key, name);
   }
+  std::vector<std::optional<std::string>> ReadStrings(
+      const std::string& key, const std::vector<std::string>& names) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return store_.ReadStrings(key, names);
+  }
   void WriteString(const std::string& key, const std::string& name,
                    const std::string& value) override {
     std::lock_guard<std::mutex> lock(mutex_);

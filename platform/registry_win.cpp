@@ -1,29 +1,12 @@
-#include <windows.h>
-
 #include <stdexcept>
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/win_handle.h"
 #include "platform/win_text.h"
 
 namespace platform {
 namespace {
-
-// An open registry key, closed when the owner goes.
-class Key {
- public:
-  Key() = default;
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  ~Key() {
-    if (h_) RegCloseKey(h_);
-  }
-  HKEY* out() { return &h_; }
-  HKEY get() const { return h_; }
-
- private:
-  HKEY h_ = nullptr;
-};
 
 // Key paths may start with "\" (meaning: from the root); the API wants them without it.
 std::wstring SubKey(const std::string& key) {
@@ -32,48 +15,68 @@ std::wstring SubKey(const std::string& key) {
   return Widen(k);
 }
 
-class WinRegistry : public Registry {
- public:
-  std::optional<std::string> ReadString(const std::string& key, const std::string& name) override {
-    Key k;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, SubKey(key).c_str(), 0, KEY_READ, k.out()) !=
-        ERROR_SUCCESS) {
-      return std::nullopt;
+// The text of one value of an open key; nullopt when the value is missing.
+std::optional<std::string> ReadValue(HKEY key, const std::string& name) {
+  const std::wstring wname = Widen(name);
+  DWORD type = 0;
+  DWORD size = 0;
+  LSTATUS rc = RegQueryValueExW(key, wname.c_str(), nullptr, &type, nullptr, &size);
+  if (rc == ERROR_FILE_NOT_FOUND) return std::nullopt;
+  if (rc != ERROR_SUCCESS) throw std::runtime_error("cannot read registry value " + name);
+  if (type != REG_SZ && type != REG_EXPAND_SZ) {
+    throw std::runtime_error("Invalid registry data type for value \"" + name + "\"");
+  }
+  for (;;) {
+    std::vector<wchar_t> buf(size / sizeof(wchar_t) + 2, L'\0');
+    DWORD bytes = static_cast<DWORD>((buf.size() - 1) * sizeof(wchar_t));
+    rc = RegQueryValueExW(key, wname.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf.data()),
+                          &bytes);
+    if (rc == ERROR_MORE_DATA) {
+      size = bytes;
+      continue;
     }
-    const std::wstring wname = Widen(name);
-    DWORD type = 0;
-    DWORD size = 0;
-    LSTATUS rc = RegQueryValueExW(k.get(), wname.c_str(), nullptr, &type, nullptr, &size);
     if (rc == ERROR_FILE_NOT_FOUND) return std::nullopt;
     if (rc != ERROR_SUCCESS) throw std::runtime_error("cannot read registry value " + name);
     if (type != REG_SZ && type != REG_EXPAND_SZ) {
       throw std::runtime_error("Invalid registry data type for value \"" + name + "\"");
     }
-    for (;;) {
-      std::vector<wchar_t> buf(size / sizeof(wchar_t) + 2, L'\0');
-      DWORD bytes = static_cast<DWORD>((buf.size() - 1) * sizeof(wchar_t));
-      rc = RegQueryValueExW(k.get(), wname.c_str(), nullptr, &type,
-                            reinterpret_cast<BYTE*>(buf.data()), &bytes);
-      if (rc == ERROR_MORE_DATA) {
-        size = bytes;
-        continue;
-      }
-      if (rc == ERROR_FILE_NOT_FOUND) return std::nullopt;
-      if (rc != ERROR_SUCCESS) throw std::runtime_error("cannot read registry value " + name);
-      if (type != REG_SZ && type != REG_EXPAND_SZ) {
-        throw std::runtime_error("Invalid registry data type for value \"" + name + "\"");
-      }
-      std::wstring text(buf.data(), bytes / sizeof(wchar_t));
-      while (!text.empty() && text.back() == L'\0') text.pop_back();
-      return Narrow(text);
-    }
+    std::wstring text(buf.data(), bytes / sizeof(wchar_t));
+    while (!text.empty() && text.back() == L'\0') text.pop_back();
+    return Narrow(text);
+  }
+}
+
+// The key opened for reading; empty when it cannot be opened (missing).
+OwnedKey OpenForReading(const std::string& key) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, SubKey(key).c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) {
+    return OwnedKey();
+  }
+  return OwnedKey(h);
+}
+
+class WinRegistry : public Registry {
+ public:
+  std::optional<std::string> ReadString(const std::string& key, const std::string& name) override {
+    const OwnedKey k = OpenForReading(key);
+    if (!k) return std::nullopt;
+    return ReadValue(k.get(), name);
+  }
+
+  std::vector<std::optional<std::string>> ReadStrings(
+      const std::string& key, const std::vector<std::string>& names) override {
+    std::vector<std::optional<std::string>> values(names.size());
+    const OwnedKey k = OpenForReading(key);
+    if (!k) return values;
+    for (size_t i = 0; i < names.size(); ++i) values[i] = ReadValue(k.get(), names[i]);
+    return values;
   }
 
   void WriteString(const std::string& key, const std::string& name,
                    const std::string& value) override {
-    Key k;
+    OwnedKey k;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, SubKey(key).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                        k.out(), nullptr) != ERROR_SUCCESS) {
+                        k.Out(), nullptr) != ERROR_SUCCESS) {
       throw std::runtime_error("cannot create registry key " + key);
     }
     const std::wstring w = Widen(value);
@@ -86,9 +89,9 @@ class WinRegistry : public Registry {
 
   bool DeleteValue(const std::string& key, const std::string& name) override {
     // The key is opened as WriteString opens it, so a key that is missing is made (empty).
-    Key k;
+    OwnedKey k;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, SubKey(key).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                        k.out(), nullptr) != ERROR_SUCCESS) {
+                        k.Out(), nullptr) != ERROR_SUCCESS) {
       return false;
     }
     return RegDeleteValueW(k.get(), Widen(name).c_str()) == ERROR_SUCCESS;

@@ -11,9 +11,13 @@
 #include <vector>
 
 #include "control_centre/centre_system.h"
-#include "control_centre/win32/handles.h"
+#include "platform/win_handle.h"
 
 namespace centre::win32 {
+
+using platform::OwnedSnapshot;
+using platform::OwnedSocket;
+using platform::WinsockUse;
 
 // The window message that carries the listener's socket events (WSAAsyncSelect) and its own
 // error reports.

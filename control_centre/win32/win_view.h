@@ -11,9 +11,11 @@
 #include <string>
 
 #include "control_centre/centre_view.h"
-#include "control_centre/win32/handles.h"
+#include "platform/win_handle.h"
 
 namespace centre::win32 {
+
+using platform::OwnedGdi;
 
 class Win32Listener;
 

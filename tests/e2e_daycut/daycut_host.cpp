@@ -15,7 +15,7 @@
 
 #include "platform/fs.h"
 #include "platform/registry.h"
-#include "platform/udp.h"
+#include "tests/support/udp_receiver.h"
 #include "tests/support/vorlix_dll.h"
 #include "vx_version.h"
 
@@ -30,7 +30,7 @@ using vx_test::LocalNowSeconds;
 
 const std::string kKey = std::string("\\SOFTWARE\\Zentavo\\Version\\") + VX_FILE_VERSION_TEXT;
 
-std::string Next(platform::UdpReceiver& r, int ms = 2000) { return vx_test::ReceiveText(r, ms); }
+std::string Next(vx_test::UdpReceiver& r, int ms = 2000) { return vx_test::ReceiveText(r, ms); }
 
 // One record with three parameter series, each followed by two guard elements.
 struct Record : vx_test::Record {
@@ -69,7 +69,7 @@ int Run(const std::string& folder_arg) {
         "TWLIST_CD_Sorvane3 by name and at ordinal 13");
   if (vx_test::g_failures) return 1;
 
-  platform::UdpReceiver status, ident;
+  vx_test::UdpReceiver status, ident;
   Check(status.Bind("127.0.0.1", 0) && ident.Bind("127.0.0.1", 0), "listeners on 127.0.0.1");
   auto reg = platform::NewSystemRegistry();
   vx_test::WriteCentreValues(*reg, kKey, status.Port(), ident.Port());

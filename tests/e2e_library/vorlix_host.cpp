@@ -18,9 +18,11 @@
 //               reg-del <name>
 //       values under the DLL's registry key (HKCU\SOFTWARE\Zentavo\Version\<its version>);
 //       reg-set-now writes the current local wall-clock time in seconds (a fresh heartbeat).
-//   vorlix_host <dll folder> bench [iterations]
+//   vorlix_host <dll folder> bench [iterations] [--rounds N] [--baseline <dll folder>]
 //       times TWLIST_15new through the DLL: a call with 61440 bars, the fixed part (0 bars), the
-//       fixed part's system calls made bare, and the scan as the difference.
+//       fixed part's system calls made bare, and the scan as the difference; medians over N
+//       rounds (default 9). With --baseline, the VORLIX.dll of that folder is loaded as well and
+//       its fixed part is timed in the same rounds, alternating with the one under test.
 //   vorlix_host <dll folder> listen <port> <milliseconds> [<stop file>]
 //       binds 127.0.0.1:<port> (0: a free port), prints "listening on 127.0.0.1:<port>", then
 //       each datagram received, escaped, one a line, until the time is up or, once the stop
@@ -38,9 +40,9 @@
 
 #include "platform/fs.h"
 #include "platform/registry.h"
-#include "platform/udp.h"
 #include "platform/win_text.h"
 #include "tests/support/bare_datagram.h"
+#include "tests/support/udp_receiver.h"
 #include "tests/support/vorlix_dll.h"
 
 namespace {
@@ -69,9 +71,7 @@ std::string Join(const std::vector<float>& v) {
 
 // --- self test ---------------------------------------------------------------------------------
 
-std::string Datagram(platform::UdpReceiver& r, int ms = 3000) {
-  return vx_test::ReceiveText(r, ms);
-}
+std::string Datagram(vx_test::UdpReceiver& r, int ms = 3000) { return vx_test::ReceiveText(r, ms); }
 
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -106,7 +106,7 @@ int SelfTest(Library& lib) {
   const Export getZeroP_shift = fn[0], getZeroP = fn[1], setZeroP_shift = fn[2], setZeroP = fn[3],
                TWLIST_15_Check = fn[4], TWLIST_15new = fn[5];
 
-  platform::UdpReceiver status, ident;
+  vx_test::UdpReceiver status, ident;
   Check(status.Bind("127.0.0.1", 0) && ident.Bind("127.0.0.1", 0), "listeners on 127.0.0.1");
   auto reg = platform::NewSystemRegistry();
   vx_test::WriteCentreValues(*reg, lib.key, status.Port(), ident.Port());
@@ -306,16 +306,51 @@ double Seconds() {
   return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n == 0 ? 0.0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+// Another VORLIX.dll, loaded by its full path beside the one under test (the loader would hand
+// back the loaded module for the bare name), for a baseline in the same run.
+Export LoadBaseline(const Library& lib, std::string folder) {
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+  const HMODULE m = LoadLibraryExW(platform::Widen(folder + "VORLIX.dll").c_str(), nullptr,
+                                   LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!m || m == lib.module) {
+    std::fprintf(stderr, "cannot load a second VORLIX.dll from %s\n", folder.c_str());
+    return nullptr;
+  }
+  return reinterpret_cast<Export>(reinterpret_cast<void*>(GetProcAddress(m, "TWLIST_15new")));
+}
+
 int Bench(Library& lib, int argc, char** argv) {
-  const int iterations = argc > 3 ? std::atoi(argv[3]) : 200;
+  int iterations = 200;
+  int rounds = 9;
+  std::string baseline_folder;
+  for (int i = 3; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--baseline" && i + 1 < argc) {
+      baseline_folder = argv[++i];
+    } else if (a == "--rounds" && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else {
+      iterations = std::max(1, std::atoi(argv[i]));
+    }
+  }
   const Export fn = lib.ByName("TWLIST_15new");
-  platform::UdpReceiver status, ident;
+  const Export base = baseline_folder.empty() ? nullptr : LoadBaseline(lib, baseline_folder);
+  if (!baseline_folder.empty() && !base) return 1;
+  vx_test::UdpReceiver status, ident;
   status.Bind("127.0.0.1", 0);
   ident.Bind("127.0.0.1", 0);
   auto reg = platform::NewSystemRegistry();
   vx_test::WriteCentreValues(*reg, lib.key, status.Port(), ident.Port());
   const auto drain = [&] {
     while (ident.Receive(0)) {
+    }
+    while (status.Receive(0)) {
     }
   };
   Record full(61440);
@@ -325,11 +360,12 @@ int Bench(Library& lib, int argc, char** argv) {
     full.p1[static_cast<size_t>(i)] = static_cast<float>(170 + x % 9999831u);
   }
   Record none(0);
+  // The best of five batches of `iterations` calls, per call.
   const auto time = [&](const std::function<void()>& body) {
     body();
     drain();
     double best = 1e9;
-    for (int round = 0; round < 5; ++round) {
+    for (int batch = 0; batch < 5; ++batch) {
       const double t0 = Seconds();
       for (int i = 0; i < iterations; ++i) body();
       best = std::min(best, (Seconds() - t0) / iterations);
@@ -337,16 +373,15 @@ int Bench(Library& lib, int argc, char** argv) {
     }
     return best;
   };
-  const double t_full = time([&] { fn(&full.req); });
-  const double t_fixed = time([&] { fn(&none.req); });
   const std::string log = lib.folder + "error_log.txt";
   const std::wstring wlog = platform::Widen(log);
   const sockaddr_in peer = vx_test::LoopbackPeer(ident.Port());
   const std::string payload = "1741940000:VorlixDLL:Pr_ID=600000.SH_6\r\n";
-  const double t_bare = time([&] {
-    for (const char* name : {"UDP_Port", "Pr_ID_Port", "RunID", "ServiceStatus"}) {
-      reg->ReadString(lib.key, name);
-    }
+  const std::vector<std::string> names = {"UDP_Port", "Pr_ID_Port", "RunID", "ServiceStatus"};
+  // What a call cannot do without: the four values through one open key, the log file opened
+  // and closed, the socket library taken and two sockets with one datagram.
+  const auto bare = [&] {
+    reg->ReadStrings(lib.key, names);
     HANDLE f = CreateFileW(wlog.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     CloseHandle(f);
@@ -354,20 +389,50 @@ int Bench(Library& lib, int argc, char** argv) {
     WSAStartup(MAKEWORD(2, 2), &wsa);
     vx_test::TwoSocketsOneDatagram(peer, payload);
     WSACleanup();
-  });
+  };
+
+  // Rounds interleave the timings (and alternate which DLL goes first) so that a change in the
+  // machine's load falls on both alike; medians over the rounds are reported.
+  std::vector<double> full_t, fixed_t, bare_t, base_t, ratio_t;
+  for (int r = 0; r < rounds; ++r) {
+    full_t.push_back(time([&] { fn(&full.req); }));
+    double fixed = 0, baseline = 0;
+    if (base && r % 2) baseline = time([&] { base(&none.req); });
+    fixed = time([&] { fn(&none.req); });
+    if (base && !(r % 2)) baseline = time([&] { base(&none.req); });
+    fixed_t.push_back(fixed);
+    bare_t.push_back(time(bare));
+    if (base) {
+      base_t.push_back(baseline);
+      ratio_t.push_back(fixed / baseline);
+      std::printf("round %d: fixed part %.1f us, baseline %.1f us (%.2fx)\n", r + 1, fixed * 1e6,
+                  baseline * 1e6, fixed / baseline);
+    }
+  }
+  const double t_full = Median(full_t);
+  const double t_fixed = Median(fixed_t);
+  const double t_bare = Median(bare_t);
   const double scan = t_full - t_fixed;
+  std::printf("medians over %d rounds of 5 x %d calls (best batch per round):\n", rounds,
+              iterations);
   std::printf("call with 61440 bars: %.1f us\n", t_full * 1e6);
   std::printf("fixed part (0 bars):  %.1f us\n", t_fixed * 1e6);
   std::printf("bare system calls:    %.1f us (fixed part / bare = %.2f)\n", t_bare * 1e6,
               t_fixed / t_bare);
   std::printf("scan:                 %.1f us = %.1f M bars/s\n", scan * 1e6, 61440.0 / scan / 1e6);
+  if (base) {
+    std::printf(
+        "baseline fixed part:  %.1f us (fixed part / baseline = %.2f; median of the "
+        "rounds' ratios %.2f)\n",
+        Median(base_t) * 1e6, t_fixed / Median(base_t), Median(ratio_t));
+  }
   vx_test::DeleteCentreValues(*reg, lib.key);
   return 0;
 }
 
 int Listen(int argc, char** argv) {
   if (argc < 5) return 2;
-  platform::UdpReceiver r;
+  vx_test::UdpReceiver r;
   if (!r.Bind("127.0.0.1", static_cast<std::uint16_t>(std::atoi(argv[3])))) {
     std::printf("cannot bind 127.0.0.1:%s\n", argv[3]);
     return 1;

@@ -13,7 +13,7 @@
 
 #include "common/time_text.h"
 #include "platform/fs.h"
-#include "platform/udp.h"
+#include "tests/support/udp_receiver.h"
 #include "tests/support/vorlix_dll.h"
 
 namespace {
@@ -45,14 +45,14 @@ struct Record : vx_test::Record {
 // The datagrams that arrive within a short wait. The trace port is fixed; the test runs in a
 // network of its own (scripts/wine-isolated), yet checks look for the expected texts in order
 // among whatever arrived, so that a stray datagram cannot fail them.
-std::vector<std::string> Drain(platform::UdpReceiver* r) {
+std::vector<std::string> Drain(vx_test::UdpReceiver* r) {
   std::vector<std::string> out;
   if (!r) return out;
   while (auto d = r->Receive(out.empty() ? 2000 : 300)) out.push_back(*d);
   return out;
 }
 
-void CheckTraces(platform::UdpReceiver* r, const std::vector<std::string>& want,
+void CheckTraces(vx_test::UdpReceiver* r, const std::vector<std::string>& want,
                  const std::string& what) {
   const auto got = Drain(r);
   if (!r) {
@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
   Check(import2 != nullptr && lib.ByOrdinal(8) == import2, "ExtData_IMPORT2 at ordinal 8");
   if (vx_test::g_failures) return 1;
 
-  platform::UdpReceiver receiver;
-  platform::UdpReceiver* trace = receiver.Bind("127.0.0.1", 8180) ? &receiver : nullptr;
+  vx_test::UdpReceiver receiver;
+  vx_test::UdpReceiver* trace = receiver.Bind("127.0.0.1", 8180) ? &receiver : nullptr;
   // In a network of its own the port is free for certain; elsewhere another program may hold it.
   if (!trace && std::getenv("VX_WINE_OWN_NETWORK")) {
     Check(false, "port 8180 free in the test's own network");

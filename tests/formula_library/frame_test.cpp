@@ -65,6 +65,7 @@ TEST(Frame, RegistryValuesMissingKeyAndNonText) {
   env.registry_.Set("SOFTWARE\\Zentavo\\Version\\3.8.1.30", "RunID", "42");
   v = vorlix::ReadRegistryValues(env, {"UDP_Port", "RunID"});
   EXPECT_EQ(v, (std::vector<std::string>{"", "42"}));
+  EXPECT_EQ(env.registry_.opens, 2) << "one open of the key per reading, whatever the values";
   env.registry_.SetNonText("\\SOFTWARE\\Zentavo\\Version\\3.8.1.30", "UDP_Port");
   EXPECT_THROW(vorlix::ReadRegistryValues(env, {"UDP_Port"}), vorlix::ERegistryException);
 }

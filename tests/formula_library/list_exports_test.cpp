@@ -288,7 +288,7 @@ TEST_F(ListExports, SocketsThatDoNotConnectStaySilent) {
 // No registry key at all: status texts go to 8180, the identification datagram to 9000, and the
 // heartbeat fails. Runs only where both default ports are free on this machine.
 TEST(ListExportsDefaults, NoRegistryKeyUsesDefaultPorts) {
-  platform::UdpReceiver p8180, p9000;
+  vx_test::UdpReceiver p8180, p9000;
   if (!p8180.Bind("127.0.0.1", 8180) || !p9000.Bind("127.0.0.1", 9000)) {
     GTEST_SKIP() << "port 8180 or 9000 is in use here";
   }

@@ -17,21 +17,34 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/env.h"
 #include "platform/memory_registry.h"
 #include "platform/udp.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/udp_receiver.h"
 
 namespace vx_test {
 
 // The in-memory registry (keys and value names without regard to case, values that are not
-// text), counting reads and able to refuse writes.
+// text), counting reads and opens of a key, and able to refuse writes.
 class FakeRegistry : public platform::MemoryRegistry {
  public:
   std::optional<std::string> ReadString(const std::string& key, const std::string& name) override {
+    ++opens;
     ++reads;
     return MemoryRegistry::ReadString(key, name);
+  }
+  std::vector<std::optional<std::string>> ReadStrings(
+      const std::string& key, const std::vector<std::string>& names) override {
+    ++opens;
+    std::vector<std::optional<std::string>> values;
+    for (const auto& name : names) {
+      ++reads;
+      values.push_back(MemoryRegistry::ReadString(key, name));
+    }
+    return values;
   }
   void WriteString(const std::string& key, const std::string& name,
                    const std::string& value) override {
@@ -44,7 +57,8 @@ class FakeRegistry : public platform::MemoryRegistry {
     MemoryRegistry::WriteString(key, name, value);
   }
 
-  int reads = 0;
+  int reads = 0;  // values read
+  int opens = 0;  // times a key was opened for reading
   bool fail_writes = false;
 };
 
@@ -160,7 +174,7 @@ class UdpListener {
   bool Silent(int timeout_ms = 100) { return !receiver_.Receive(timeout_ms).has_value(); }
 
  private:
-  platform::UdpReceiver receiver_;
+  vx_test::UdpReceiver receiver_;
 };
 
 }  // namespace vx_test

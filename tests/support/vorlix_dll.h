@@ -22,8 +22,8 @@
 #include "common/time_text.h"
 #include "formula_library/request.h"
 #include "platform/env.h"
-#include "platform/udp.h"
 #include "platform/win_text.h"
+#include "tests/support/udp_receiver.h"
 
 namespace vx_test {
 
@@ -197,7 +197,7 @@ inline void DeleteCentreValues(platform::Registry& reg, const std::string& key) 
 }
 
 // The next datagram within the time, or "<none>".
-inline std::string ReceiveText(platform::UdpReceiver& r, int ms) {
+inline std::string ReceiveText(vx_test::UdpReceiver& r, int ms) {
   const auto d = r.Receive(ms);
   return d ? *d : std::string("<none>");
 }

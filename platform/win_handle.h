@@ -1,6 +1,8 @@
 #pragma once
-// Move-only owners of the Windows handles the window and its helpers keep.
+// Move-only owners of Windows handles, and the one owner of a reference to the socket library.
+// Windows code only: platform/*_win.cpp and control_centre/win32/ include it.
 
+// winsock2.h must come before windows.h.
 // clang-format off
 #include <winsock2.h>
 #include <windows.h>
@@ -8,8 +10,9 @@
 
 #include <utility>
 
-namespace centre::win32 {
+namespace platform {
 
+// Owns one handle of type T and closes it through Traits::Close when it goes or is replaced.
 template <typename T, typename Traits>
 class Owned {
  public:
@@ -33,11 +36,20 @@ class Owned {
     if (h_ != Traits::Invalid()) Traits::Close(h_);
     h_ = h;
   }
+  // The address of the empty handle, for an API that returns a new handle through a pointer.
+  T* Out() {
+    Reset();
+    return &h_;
+  }
 
  private:
   T h_ = Traits::Invalid();
 };
 
+struct KeyTraits {
+  static HKEY Invalid() { return nullptr; }
+  static void Close(HKEY h) { RegCloseKey(h); }
+};
 struct GdiTraits {
   static HGDIOBJ Invalid() { return nullptr; }
   static void Close(HGDIOBJ h) { DeleteObject(h); }
@@ -55,12 +67,15 @@ struct SnapshotTraits {
   static void Close(HANDLE h) { CloseHandle(h); }
 };
 
+using OwnedKey = Owned<HKEY, KeyTraits>;
 using OwnedGdi = Owned<HGDIOBJ, GdiTraits>;
 using OwnedSocket = Owned<SOCKET, SocketTraits>;
 using OwnedHandle = Owned<HANDLE, KernelTraits>;
 using OwnedSnapshot = Owned<HANDLE, SnapshotTraits>;
 
-// One reference to the socket library for the owner's lifetime.
+// One reference to the socket library (WSAStartup 2.2) for the owner's lifetime, released with
+// WSACleanup. The library counts the references, so code takes one where it first needs a
+// socket and lets it go when that work ends; nothing is started when a module loads.
 class WinsockUse {
  public:
   WinsockUse() {
@@ -74,9 +89,10 @@ class WinsockUse {
   WinsockUse& operator=(const WinsockUse&) = delete;
   // 0 when the library started, else the error that WSAStartup returned.
   int Error() const { return error_; }
+  bool ok() const { return error_ == 0; }
 
  private:
   int error_ = 0;
 };
 
-}  // namespace centre::win32
+}  // namespace platform
