@@ -1,31 +1,14 @@
 #!/usr/bin/env bash
 # An instrument code with the bytes D6 D0 2E 53 48 through the real VORLIX.dll and the centre's
 # logic under Wine: first in Wine's default ANSI code page 1252 ("ÖÐ.SH"), then in code page 936
-# ("中.SH") when a zh_CN.UTF-8 locale is installed or can be built with localedef. Both runs use
-# a private copy of the Wine prefix, since a process's locale is written to the prefix's registry.
+# ("中.SH") when a zh_CN.UTF-8 locale is installed or can be built with localedef. A process's
+# locale is written to the prefix's registry: the script's Wine state is its own (wine_e2e.sh), so
+# no other test sees it.
 # Usage: run_e2e_codepage.sh <codepage_host.exe> <VORLIX.dll> <scripts/wine-run>
 set -euo pipefail
 source "$(dirname "$0")/../support/wine_e2e.sh"
 wine_e2e_setup codepage "$@"
 
-: "${WINEPREFIX:?set WINEPREFIX to a prefix made by scripts/wine-prefix}"
-prefix="$WINEPREFIX.codepage.$$"
-codepage_cleanup() {
-  if [[ -d $prefix ]]; then
-    WINEPREFIX=$prefix timeout 30 wineserver -k 2>/dev/null || true
-    rm -rf "$prefix"
-  fi
-  wine_e2e_cleanup
-}
-trap codepage_cleanup EXIT
-# The prefix without its system folders, which are linked: no run writes into them.
-mkdir -p "$prefix"
-tar -C "$WINEPREFIX" --exclude=./drive_c/windows/system32 --exclude=./drive_c/windows/winsxs \
-  -cf - . | tar -C "$prefix" -xf -
-for d in system32 winsxs; do
-  cp -al "$WINEPREFIX/drive_c/windows/$d" "$prefix/drive_c/windows/"
-done
-export WINEPREFIX=$prefix
 
 data="$work/lib dir/data"
 mkdir -p "$data"
