@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/contract.h"
 #include "common/numbers.h"
 #include "common/shift_key.h"
 #include "formula_library/errors.h"
@@ -16,10 +17,10 @@
 namespace vorlix {
 namespace {
 
-constexpr const char* kZeroPointFile = "vorlix_15.dat";
-constexpr const char* kZeroPointSection = "BaseAngleTime";
-constexpr const char* kShiftFile = "vorlix_15_shift.dat";
-constexpr const char* kShiftSection = "zeroPointShift";
+using vx::kShiftFile;
+using vx::kShiftSection;
+using vx::kZeroPointFile;
+using vx::kZeroPointSection;
 constexpr std::string_view kCrLf = "\r\n";
 
 // The status port of the getters: UDP_Port, "8180" when missing or empty, 8180 when it is not a
