@@ -87,7 +87,7 @@ void TForm1::LUDPComponent1Receive() {
     view_.SetText(Ctl::Label15, PeriodName(FPeriodSuffix));
     const std::string code = CodeKey(env_, view_.Text(Ctl::txtPr_ID)).value_or(id->code);
     const std::string zero_path = DataFilePath(env_, kZeroPointFile);
-    const std::string zero = TDatFile(zero_path).ReadString(kZeroPointSection, code, "");
+    const std::string zero = ReadDatFileValue(zero_path, kZeroPointSection, code, "");
     view_.SetText(Ctl::msg10, "");
     if (zero.empty()) {
       view_.SetText(Ctl::lbl_ZeroPoint_DT, kZeroPointNotFound);
@@ -107,7 +107,7 @@ void TForm1::LUDPComponent1Receive() {
       view_.SetText(Ctl::msg10, kBadCode + env_.HostTextToUtf8(id->code + id->suffix));
     }
     const std::string shift =
-        TDatFile(DataFilePath(env_, kShiftFile)).ReadString(kShiftSection, key, "");
+        ReadDatFileValue(DataFilePath(env_, kShiftFile), kShiftSection, key, "");
     view_.SetText(Ctl::lblShift, shift.empty() ? kShiftNotFound : shift);
   } else if (FCurrentSection == kSectionDayCut) {
     // The code's bytes are the key of both INI files; the window shows them as text.

@@ -81,7 +81,7 @@ int GetZeroP(platform::Env& env, const TFormulaRequest* req) {
     }
     FillResults(*req, 0.0f);
     const std::string v =
-        TDatFile(DataFilePath(env, kZeroPointFile)).ReadString(kZeroPointSection, CodeOf(*req), "");
+        ReadDatFileValue(DataFilePath(env, kZeroPointFile), kZeroPointSection, CodeOf(*req), "");
     std::int32_t date = 0;
     std::int32_t time = 0;
     if (!v.empty()) {
@@ -110,8 +110,7 @@ int GetZeroPShift(platform::Env& env, const TFormulaRequest* req) {
   try {
     CallSocket status(env, GetterStatusPort(env));
     const std::string key = vx::ShiftKey(CodeOf(*req), vx::ShiftSuffixTable(req->DataType));
-    const std::string v =
-        TDatFile(DataFilePath(env, kShiftFile)).ReadString(kShiftSection, key, "");
+    const std::string v = ReadDatFileValue(DataFilePath(env, kShiftFile), kShiftSection, key, "");
     int result = 0;
     if (GuardFails(*req)) {
       AppendLogLine(env, log,
