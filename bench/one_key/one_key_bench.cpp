@@ -1,7 +1,8 @@
 // The exports that read one key of a parameter file, each with a large file (10,000 entries in
 // the data file, 1,000 in the INI section, the instrument's entry last) and with a one-entry file,
 // beside the floor of the large file: reading it, checking its CRC where it has one and one pass
-// over its bytes. Goal: Export/large <= 1.5 x (Floor/large + Export/one).
+// over its bytes (TWLIST_CD_Sorvane3 reads the rate file of the same size as well). Goal:
+// Export/large <= 1.5 x (Floor/large + Export/one).
 //
 //   build/release/bench/one_key/one_key_bench --benchmark_repetitions=5 \
 //       --benchmark_report_aggregates_only=true
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "common/contract.h"
+#include "common/time_text.h"
 #include "formula_library/circle_price.h"
 #include "formula_library/cut_price.h"
 #include "formula_library/day_cut.h"
@@ -29,7 +31,7 @@ namespace {
 
 constexpr int kDatEntries = 10000;
 constexpr int kIniEntries = 1000;
-constexpr std::int32_t kBars = 30;
+constexpr std::int32_t kBars = 60;  // enough for every export (BA_Price needs 53)
 const std::string kCode = "600000.SH";
 
 using Logic = int (*)(platform::Env&, const vorlix::TFormulaRequest*);
@@ -90,6 +92,11 @@ std::string WriteFile(vx_test::FakeEnv& env, const Export& e, int entries) {
 
 void CallExport(benchmark::State& state, const Export& e, int entries) {
   vx_test::FakeEnv env;
+  const std::string key = vx::RegistryKeyPath(env);
+  env.registry_.Set(key, "UDP_Port", "8180");
+  env.registry_.Set(key, "Pr_ID_Port", "8181");
+  env.registry_.Set(key, "RunID", "1741940000");
+  env.registry_.Set(key, "ServiceStatus", std::to_string(vx::WallClockSeconds(env.clock_.now)));
   WriteFile(env, e, entries);
   vx_test::RequestBuilder rb(kBars, kCode);
   std::vector<vorlix::TBar> bars(kBars + 4);
@@ -100,7 +107,9 @@ void CallExport(benchmark::State& state, const Export& e, int entries) {
     bars[i].Time = 1741944600u + 86400u * static_cast<std::uint32_t>(i);
     bars[i].Close = 10.0f + static_cast<float>(i);
   }
+  std::vector<float> param3(kBars + 4, 24.0f);  // TWLIST_CD1: the zero date from the INI file
   std::vector<float> param4(kBars + 4, 15.0f);  // TWLIST_15's switch
+  rb.get()->Param3 = param3.data();
   rb.get()->Param4 = param4.data();
   for (auto _ : state) {
     benchmark::DoNotOptimize(e.logic(env, rb.get()));
