@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "common/same_text.h"
 #include "platform/fs.h"
 
 namespace vx {
@@ -66,6 +67,81 @@ void IniFile::Save() {
   std::string text;
   if (impl_->ini.Save(text, false) < 0) throw std::runtime_error("INI text could not be built");
   platform::ReplaceFileAtomically(path_, text);
+}
+
+namespace {
+
+bool IniSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IniNewLine(char c) { return c == '\r' || c == '\n'; }
+
+std::string_view TrimIniTail(std::string_view s) {
+  while (!s.empty() && IniSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::optional<std::string> FindIniValue(std::string_view text, std::string_view section,
+                                        std::string_view key) {
+  text = text.substr(0, text.find('\0'));
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const std::size_t n = text.size();
+  std::size_t p = 0;
+  bool in_section = section.empty();  // entries before the first header lie in section ""
+  std::optional<std::string_view> found;
+  auto to_line_end = [&] {
+    while (p < n && !IniNewLine(text[p])) ++p;
+  };
+  while (p < n) {
+    while (p < n && IniSpace(text[p])) ++p;
+    if (p >= n) break;
+    const char c = text[p];
+    if (c == ';' || c == '#') {
+      to_line_end();
+      continue;
+    }
+    if (c == '[') {
+      ++p;
+      while (p < n && IniSpace(text[p])) ++p;
+      const std::size_t begin = p;
+      while (p < n && text[p] != ']' && !IniNewLine(text[p])) ++p;
+      if (p >= n || text[p] != ']') {
+        // Not a header. The INI reader still leaves its current section pointing at this text,
+        // which runs over the line end, so no section name without a line break matches.
+        in_section = false;
+        continue;
+      }
+      in_section = SameText(TrimIniTail(text.substr(begin, p - begin)), section);
+      to_line_end();
+      continue;
+    }
+    const std::size_t begin = p;
+    while (p < n && text[p] != '=' && !IniNewLine(text[p])) ++p;
+    if (p >= n || text[p] != '=') continue;  // no value: skipped
+    if (p == begin) {                        // an empty key: skipped
+      to_line_end();
+      continue;
+    }
+    const std::string_view name = TrimIniTail(text.substr(begin, p - begin));
+    ++p;
+    while (p < n && (text[p] == ' ' || text[p] == '\t')) ++p;
+    const std::size_t value_begin = p;
+    to_line_end();
+    if (in_section && SameText(name, key)) {
+      found = TrimIniTail(text.substr(value_begin, p - value_begin));
+    }
+  }
+  if (!found) return std::nullopt;
+  return std::string(*found);
+}
+
+std::string ReadIniValue(const std::string& path, std::string_view section, std::string_view key,
+                         std::string_view fallback) {
+  std::string text;
+  if (platform::ReadWholeFile(path, text)) {
+    if (auto v = FindIniValue(text, section, key)) return std::move(*v);
+  }
+  return std::string(fallback);
 }
 
 }  // namespace vx

@@ -5,10 +5,26 @@
 // reader (the library, in another process) sees either the old file or the new one.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace vx {
+
+// The value of `key` in `section` of an INI file's text, exactly as IniFile (SimpleIni) reads it,
+// found in one pass without building the file in memory: names compare without regard to ASCII
+// case, blanks around names and values are dropped, comment lines and lines without "=" are
+// skipped, the last of several entries of one key counts, a leading UTF-8 BOM is dropped and a NUL
+// ends the text; a `section` or `key` holding a NUL matches nothing. A "[" line without "]" puts
+// the entries after it into no section that can be asked for. nullopt when the section or key is
+// missing.
+std::optional<std::string> FindIniValue(std::string_view text, std::string_view section,
+                                        std::string_view key);
+
+// FindIniValue on the file at `path`; `fallback` when the file, section or key is missing. Reads
+// the same value as IniFile(path).ReadString(section, key, fallback).
+std::string ReadIniValue(const std::string& path, std::string_view section, std::string_view key,
+                         std::string_view fallback = {});
 
 class IniFile {
  public:

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "common/contract.h"
 #include "control_centre/centre_system.h"
 #include "control_centre/centre_view.h"
 #include "platform/env.h"
@@ -25,8 +26,9 @@ inline constexpr char kHostExeName[] = "Brellvox.exe";
 inline constexpr char kConfigIniName[] = "OrvantisCFG.ini";
 inline constexpr char kConfigSection[] = "OrvantisCFG";
 inline constexpr char kListenHost[] = "127.0.0.1";
-inline constexpr char kSectionDayCut[] = "DayCutSorvane";
-inline constexpr char kSectionVorlixDll[] = "VorlixDLL";
+// The tabs' sections: the tags of the identification datagrams (common/contract.h).
+inline constexpr const auto& kSectionDayCut = vx::kTagDayCut;
+inline constexpr const auto& kSectionVorlixDll = vx::kTagVorlixDll;
 inline constexpr unsigned kHeartbeatIntervalMs = 300000;
 inline constexpr unsigned kQuitIntervalMs = 200;
 inline constexpr int kSslMessageX = 811;

@@ -8,10 +8,6 @@
 
 namespace centre {
 
-std::string RegistryKeyPath(platform::Env& env) {
-  return std::string(kRegistryKeyPrefix) + ReadFileVersion(env);
-}
-
 void WriteRegString(platform::Env& env, const std::string& name, const std::string& value) {
   try {
     env.registry().WriteString(RegistryKeyPath(env), name, value);
@@ -32,8 +28,6 @@ std::string ProgramFolder(platform::Env& env) { return platform::FolderOf(env.Mo
 std::string DataFilePath(platform::Env& env, const std::string& file_name) {
   return ProgramFolder(env) + kDataFolderName + platform::PathSeparator() + file_name;
 }
-
-std::string ReadFileVersion(platform::Env& env) { return env.FileVersion(); }
 
 std::int64_t TimeValue(const platform::LocalTime& t) { return vx::WallClockSeconds(t); }
 

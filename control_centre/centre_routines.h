@@ -7,17 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "common/contract.h"
 #include "platform/env.h"
 
 namespace centre {
 
-inline constexpr char kRegistryKeyPrefix[] = "\\SOFTWARE\\Zentavo\\Version\\";
-inline constexpr char kDataFolderName[] = "vorlixDB";
+using vx::kDataFolderName;
+using vx::kRegistryKeyPrefix;
 inline constexpr char kSslLibraryName[] = "libssl-3-x64.dll";
 inline constexpr char kCryptoLibraryName[] = "libcrypto-3-x64.dll";
 
-// "\SOFTWARE\Zentavo\Version\" + the program's file-version text, under HKEY_CURRENT_USER.
-std::string RegistryKeyPath(platform::Env& env);
+// The key of the program's values under HKEY_CURRENT_USER and the program's file version.
+using vx::ReadFileVersion;
+using vx::RegistryKeyPath;
 
 // Writes a text value under RegistryKeyPath, creating the key when missing. A key that cannot be
 // opened or written leaves everything as it was, silently.
@@ -29,9 +31,6 @@ void DeleteRegValue(platform::Env& env, const std::string& name);
 std::string ProgramFolder(platform::Env& env);
 // ProgramFolder + "vorlixDB" + "\" + file name; creates nothing.
 std::string DataFilePath(platform::Env& env, const std::string& file_name);
-
-// The "FileVersion" text of the program's own version resource, unchanged; empty when none.
-std::string ReadFileVersion(platform::Env& env);
 
 // Seconds since 1970-01-01 00:00:00 of a local wall-clock time taken as if it were UTC, whole
 // seconds (milliseconds dropped).

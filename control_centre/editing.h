@@ -6,18 +6,20 @@
 #include <string>
 #include <string_view>
 
+#include "common/contract.h"
 #include "platform/env.h"
 
 namespace centre {
 
-// Files and sections of the parameters that the centre saves, all in its data folder.
-inline constexpr char kZeroPointFile[] = "vorlix_15.dat";
-inline constexpr char kZeroPointSection[] = "BaseAngleTime";
-inline constexpr char kShiftFile[] = "vorlix_15_shift.dat";
-inline constexpr char kShiftSection[] = "zeroPointShift";
-inline constexpr char kDayCutDateFile[] = "vorlix_cd.ini";
-inline constexpr char kDayCutRateFile[] = "vorlix_cd_rate.ini";
-inline constexpr char kRotationFile[] = "Orvantis_Data.ini";
+// Files and sections of the parameters that the centre saves, all in its data folder: those the
+// library reads (common/contract.h).
+using vx::kDayCutDateFile;
+using vx::kDayCutRateFile;
+using vx::kRotationFile;
+using vx::kShiftFile;
+using vx::kShiftSection;
+using vx::kZeroPointFile;
+using vx::kZeroPointSection;
 
 // The stored zero point of a picked date and time: "yymmdd" + "." + "HHMM", every part two
 // digits, eleven characters ("050302.0704" for 2 March 2005, 07:04).

@@ -136,8 +136,7 @@ int Circle24Price(platform::Env& env, const TFormulaRequest* req) {
     const std::optional<std::int32_t> k = StepCount(*req);
     FillResults(*req, 0.0f);
 
-    const std::string value =
-        vx::IniFile(DataFilePath(env, kIniName)).ReadString(kTag, CodeOf(*req), "");
+    const std::string value = vx::ReadIniValue(DataFilePath(env, kIniName), kTag, CodeOf(*req));
     LadderSettings s;
     if (!value.empty()) {
       s = ParseSettings(value, env.regional().DecimalSeparator());

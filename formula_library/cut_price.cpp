@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/contract.h"
 #include "common/ini_file.h"
 #include "common/numbers.h"
 #include "formula_library/errors.h"
@@ -18,7 +19,7 @@
 namespace vorlix {
 namespace {
 
-constexpr const char* kIniName = "Orvantis_Data.ini";
+constexpr const char* kIniName = vx::kRotationFile;
 constexpr std::string_view kCutTag = "ShortCutPrice";
 constexpr std::string_view kRingTag = "BA_Price";
 constexpr std::int32_t kCutMinBars = 10;   // bar N-10 is read
@@ -37,8 +38,7 @@ struct Zoom {
 // reported, and Z chosen. Throws EConvertError for a zoom text that is not a number.
 Zoom ChooseZoom(platform::Env& env, const TFormulaRequest& req, std::string_view tag,
                 LevelSocket& status) {
-  const std::string text =
-      vx::IniFile(DataFilePath(env, kIniName)).ReadString(tag, CodeOf(req), "");
+  const std::string text = vx::ReadIniValue(DataFilePath(env, kIniName), tag, CodeOf(req));
   status.Send("zoomRate=" + text);
   Zoom z;
   if (!text.empty()) {

@@ -24,15 +24,17 @@
 #include <string_view>
 #include <vector>
 
+#include "common/contract.h"
 #include "formula_library/frame.h"
 #include "formula_library/request.h"
 #include "platform/env.h"
 
 namespace vorlix {
 
-inline constexpr char kDayCutDateFile[] = "vorlix_cd.ini";
-inline constexpr char kDayCutRateFile[] = "vorlix_cd_rate.ini";
-inline constexpr char kDayCutSection[] = "DayCutSorvane";
+// The day-cut files and their one section, shared with the centre (common/contract.h).
+using vx::kDayCutDateFile;
+using vx::kDayCutRateFile;
+inline constexpr const auto& kDayCutSection = vx::kTagDayCut;
 
 // Ring of the square that the day-cut dates are cut to (numbers 1 to 729).
 inline constexpr std::int32_t DayCutDateRing = 13;

@@ -194,7 +194,7 @@ int TwListCd1(platform::Env& env, const TFormulaRequest* req) {
                                 path + std::string(kCrLf));
         return -1;
       }
-      std::string v = vx::IniFile(path).ReadString(kDayCutSection, CodeOf(*req), "");
+      std::string v = vx::ReadIniValue(path, kDayCutSection, CodeOf(*req));
       if (v.empty()) {
         v = kDefaultZeroDate;
       } else {

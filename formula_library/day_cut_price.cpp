@@ -91,7 +91,7 @@ int TwListCdSorvane3(platform::Env& env, const TFormulaRequest* req) {
     bool rate_entry = false;
     bool price_on = false;
     const std::string rate_value =
-        vx::IniFile(DataFilePath(env, kDayCutRateFile)).ReadString(kDayCutSection, code, "");
+        vx::ReadIniValue(DataFilePath(env, kDayCutRateFile), kDayCutSection, code);
     if (rate_value.find(',') != std::string::npos) {
       rate_entry = true;
       const std::vector<std::string> items = common::SplitCommaList(rate_value);
@@ -112,7 +112,7 @@ int TwListCdSorvane3(platform::Env& env, const TFormulaRequest* req) {
     // Zero date: "yymmdd" of the years 2000 to 2099; further characters are ignored.
     std::optional<std::chrono::year_month_day> zero_date;
     const std::string date_value =
-        vx::IniFile(DataFilePath(env, kDayCutDateFile)).ReadString(kDayCutSection, code, "");
+        vx::ReadIniValue(DataFilePath(env, kDayCutDateFile), kDayCutSection, code);
     if (!date_value.empty()) status->SendIfConnected("** " + date_value + " **");
     if (date_value.size() >= 6) {
       const std::string text = "20" + date_value.substr(0, 2) + "-" + date_value.substr(2, 2) +

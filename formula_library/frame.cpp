@@ -21,8 +21,6 @@ std::string TopExceptionText(const std::exception& e) {
   return "TOP Exception: " + ExceptionClassName(e) + " - " + e.what();
 }
 
-std::string ReadFileVersion(platform::Env& env) { return env.FileVersion(); }
-
 std::string VersionMajorMinor(std::string_view version) {
   const auto first = version.find('.');
   if (first == std::string_view::npos) return std::string(version);
@@ -38,12 +36,6 @@ std::string LibraryVersionText(platform::Env& env) {
 float LibraryVersionNumber(platform::Env& env) {
   const auto n = vx::ParseDecimal(LibraryVersionText(env), env.regional().DecimalSeparator());
   return n ? static_cast<float>(*n) : 0.0f;
-}
-
-std::string RegistryKeyPath(platform::Env& env) {
-  std::string path = "\\SOFTWARE\\Zentavo\\Version\\";
-  path += ReadFileVersion(env);
-  return path;
 }
 
 std::vector<std::string> ReadRegistryValues(platform::Env& env,
@@ -84,7 +76,7 @@ std::uint16_t PortOf(std::string_view text) {
 std::string OwnFolder(platform::Env& env) { return platform::FolderOf(env.ModulePath()); }
 
 std::string DataFilePath(platform::Env& env, std::string_view name) {
-  return OwnFolder(env) + "vorlixDB" + platform::PathSeparator() + std::string(name);
+  return OwnFolder(env) + vx::kDataFolderName + platform::PathSeparator() + std::string(name);
 }
 
 std::string LogFilePath(platform::Env& env) { return OwnFolder(env) + "error_log.txt"; }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "common/contract.h"
 #include "common/numbers.h"
 #include "common/time_text.h"
 #include "formula_library/errors.h"
@@ -12,7 +13,7 @@
 namespace vorlix {
 namespace {
 
-constexpr std::string_view kTag = "VorlixDLL";
+constexpr std::string_view kTag = vx::kTagVorlixDll;
 constexpr std::string_view kCrLf = "\r\n";
 
 // Rounds a non-negative double to the nearest integer, halves to even, in the default rounding
@@ -77,11 +78,7 @@ std::string_view PeriodSuffixTable(int data_type) {
 
 std::string TInstrumentIdMessage(std::string_view run_id, std::string_view tag,
                                  std::string_view code, int data_type) {
-  std::string m;
-  m.reserve(run_id.size() + tag.size() + code.size() + 16);
-  m.append(run_id).append(":").append(tag).append(":Pr_ID=").append(code);
-  if (tag == kTag) m.append(PeriodSuffixTable(data_type)).append(kCrLf);
-  return m;
+  return vx::FormatIdentification(run_id, tag, code, PeriodSuffixTable(data_type));
 }
 
 bool HeartbeatPasses(platform::Env& env, std::string_view service_status) {

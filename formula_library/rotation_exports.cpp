@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/comma_list.h"
+#include "common/contract.h"
 #include "common/ini_file.h"
 #include "common/numbers.h"
 #include "common/time_text.h"
@@ -23,7 +24,7 @@
 namespace vorlix {
 namespace {
 
-constexpr const char* kDataFile = "Orvantis_Data.ini";
+constexpr const char* kDataFile = vx::kRotationFile;
 constexpr std::string_view kPriceTag = "ZP_RA_Cut_Price";
 constexpr std::string_view kTimeTag = "ZP_RA_Cut_Time";
 constexpr std::string_view kCrLf = "\r\n";
@@ -145,7 +146,7 @@ int RunRotationExport(platform::Env& env, const TFormulaRequest* req, std::strin
                         std::to_string(n) + std::string(kCrLf));
       return -1;
     }
-    const std::string value = vx::IniFile(DataFilePath(env, kDataFile)).ReadString(tag, code, "");
+    const std::string value = vx::ReadIniValue(DataFilePath(env, kDataFile), tag, code);
     FillResults(*req, 0.0f);
     return body(*link, value);
   } catch (const std::exception& e) {

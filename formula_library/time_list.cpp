@@ -51,7 +51,7 @@ int Compute(platform::Env& env, const TFormulaRequest& req, TLUDPTest& udp, bool
   finish = true;
 
   const std::string code = CodeOf(req);
-  const std::string v = vx::IniFile(ini_path).ReadString(kIniSection, code, "");
+  const std::string v = vx::ReadIniValue(ini_path, kIniSection, code);
   udp.Send(code + " 的ini值是：  " + v);
 
   bool from_ini = false;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/contract.h"
 #include "common/numbers.h"
 #include "common/shift_key.h"
 #include "formula_library/errors.h"
@@ -16,10 +17,10 @@
 namespace vorlix {
 namespace {
 
-constexpr const char* kZeroPointFile = "vorlix_15.dat";
-constexpr const char* kZeroPointSection = "BaseAngleTime";
-constexpr const char* kShiftFile = "vorlix_15_shift.dat";
-constexpr const char* kShiftSection = "zeroPointShift";
+using vx::kShiftFile;
+using vx::kShiftSection;
+using vx::kZeroPointFile;
+using vx::kZeroPointSection;
 constexpr std::string_view kCrLf = "\r\n";
 
 // The status port of the getters: UDP_Port, "8180" when missing or empty, 8180 when it is not a
@@ -80,7 +81,7 @@ int GetZeroP(platform::Env& env, const TFormulaRequest* req) {
     }
     FillResults(*req, 0.0f);
     const std::string v =
-        TDatFile(DataFilePath(env, kZeroPointFile)).ReadString(kZeroPointSection, CodeOf(*req), "");
+        ReadDatFileValue(DataFilePath(env, kZeroPointFile), kZeroPointSection, CodeOf(*req), "");
     std::int32_t date = 0;
     std::int32_t time = 0;
     if (!v.empty()) {
@@ -109,8 +110,7 @@ int GetZeroPShift(platform::Env& env, const TFormulaRequest* req) {
   try {
     CallSocket status(env, GetterStatusPort(env));
     const std::string key = vx::ShiftKey(CodeOf(*req), vx::ShiftSuffixTable(req->DataType));
-    const std::string v =
-        TDatFile(DataFilePath(env, kShiftFile)).ReadString(kShiftSection, key, "");
+    const std::string v = ReadDatFileValue(DataFilePath(env, kShiftFile), kShiftSection, key, "");
     int result = 0;
     if (GuardFails(*req)) {
       AppendLogLine(env, log,

@@ -149,6 +149,70 @@ bool DecodeDatImage(std::string image, std::vector<TDatSection>& sections) {
   return true;
 }
 
+std::optional<std::string> FindDatImageValue(std::string image, std::string_view section,
+                                             std::string_view key) {
+  const std::size_t n = image.size();
+  if (n < DatFileMinSize) return std::nullopt;
+  if (std::memcmp(image.data(), DatFileMagic.data(), DatFileMagic.size()) != 0) {
+    return std::nullopt;
+  }
+  auto* bytes = reinterpret_cast<unsigned char*>(image.data());
+  const unsigned version = bytes[4] | static_cast<unsigned>(bytes[5]) << 8;
+  if (version > DatFileVersion) return std::nullopt;
+  if (GetUInt32(bytes + n - 4) != Crc32(bytes, n - 4)) return std::nullopt;
+
+  const std::size_t body_size = n - 4 - DatFileHeaderSize;
+  ScrambleBuffer(bytes + DatFileHeaderSize, body_size);
+  TDatReader reader(std::string_view(image.data() + DatFileHeaderSize, body_size));
+  std::int32_t section_count = 0;
+  if (!reader.ReadInt32(section_count) || section_count < 0) return std::nullopt;
+  bool section_seen = false;  // only the first section of that name counts
+  bool found = false;
+  std::string_view found_key;
+  std::string_view found_value;
+  std::string_view name;
+  std::string_view k;
+  std::string_view v;
+  // The whole body is walked, as DecodeDatImage does, so that an inconsistency after the entry
+  // still makes the image read as empty.
+  for (std::int32_t i = 0; i < section_count; ++i) {
+    std::int32_t entry_count = 0;
+    if (!reader.ReadText(name) || !reader.ReadInt32(entry_count) || entry_count < 0) {
+      return std::nullopt;
+    }
+    const bool look = !section_seen && SameText(name, section);
+    section_seen = section_seen || look;
+    for (std::int32_t j = 0; j < entry_count; ++j) {
+      if (!reader.ReadText(k) || !reader.ReadText(v)) return std::nullopt;
+      // The store keeps key "=" value as one line and takes the key up to its first "=".
+      if (look && !found && SameText(KeyOf(k), key)) {
+        found = true;
+        found_key = k;
+        found_value = v;
+      }
+    }
+  }
+  if (!found) return std::nullopt;
+  const std::size_t eq = found_key.find('=');
+  if (eq == std::string_view::npos) return std::string(found_value);
+  std::string value(found_key.substr(eq + 1));
+  value.append(1, '=').append(found_value);
+  return value;
+}
+
+std::string ReadDatFileValue(const std::string& file_name, std::string_view section,
+                             std::string_view key, std::string_view def) {
+  // As TDatFile's load: whatever goes wrong reading the file reads as no entry.
+  try {
+    std::string image;
+    if (platform::FileExists(file_name) && platform::ReadWholeFile(file_name, image)) {
+      if (auto v = FindDatImageValue(std::move(image), section, key)) return std::move(*v);
+    }
+  } catch (...) {
+  }
+  return std::string(def);
+}
+
 TDatFile::TDatFile(std::string file_name) : FFileName(std::move(file_name)) {
   if (platform::FileExists(FFileName)) Load();
 }

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,19 @@ std::string EncodeDatImage(const std::vector<TDatSection>& sections);
 // another magic, a version above DatFileVersion, a CRC that does not match, or a count or length
 // that is negative or runs past the body. Bytes after the last section are ignored.
 bool DecodeDatImage(std::string image, std::vector<TDatSection>& sections);
+
+// One entry of a file image, read as TDatFile reads it (the value of the first entry with that key
+// in the first section of that name) without building the store: the CRC is checked over the
+// whole image and the body is walked once to its end, so a damaged or inconsistent image still
+// reads as empty. nullopt when the image does not decode or holds no such entry.
+std::optional<std::string> FindDatImageValue(std::string image, std::string_view section,
+                                             std::string_view key);
+
+// FindDatImageValue on the file at `file_name`: the same text as
+// TDatFile(file_name).ReadString(section, key, def), `def` when the file is missing, unreadable or
+// damaged or holds no such entry.
+std::string ReadDatFileValue(const std::string& file_name, std::string_view section,
+                             std::string_view key, std::string_view def);
 
 // ASCII case-insensitive equality is the comparison of section names and keys.
 using vx::SameText;

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/contract.h"
+#include "common/ini_file.h"
 #include "common/shift_key.h"
 #include "control_centre/centre.h"
 #include "control_centre/centre_routines.h"
@@ -88,19 +90,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CSimpleIniA ini(false, false, false);
   ini.LoadData(text.data(), text.size());
   const char* want = ini.GetValue(section, key, nullptr);
-  const auto got = centre::FindIniValue(text, section, key);
+  const auto got = vx::FindIniValue(text, section, key);
   if (got.has_value() != (want != nullptr)) std::abort();
   if (want && *got != want) std::abort();
 
   // The same bytes as a datagram of run "1" on either tab.
   for (const char* tab : {"VorlixDLL", "DayCutSorvane"}) {
-    if (const auto rest = centre::AcceptedRest(text, "1", tab)) {
-      const centre::CodeAndSuffix split = centre::SplitPeriodSuffix(*rest);
-      if (split.code.size() + split.suffix.size() != rest->size()) std::abort();
-      (void)centre::PeriodName(split.suffix);
-      const centre::RateCaptions r = centre::RateCaptionsOf(*rest);
-      if (rest->find(',') != std::string::npos && r.rate.size() >= rest->size()) std::abort();
-      (void)centre::DayCutDateCaption(*rest);
+    if (const auto id = vx::ParseIdentification(text, "1", tab)) {
+      const std::string rest = id->code + id->suffix;
+      if (rest != vx::TrimControls(rest)) std::abort();
+      if (id->suffix.size() > 2) std::abort();
+      (void)centre::PeriodName(id->suffix);
+      const centre::RateCaptions r = centre::RateCaptionsOf(rest);
+      if (rest.find(',') != std::string::npos && r.rate.size() >= rest.size()) std::abort();
+      (void)centre::DayCutDateCaption(rest);
     }
   }
   Receive(data, size);

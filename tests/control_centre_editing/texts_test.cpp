@@ -1,10 +1,8 @@
 // The decisions behind the listener and the editing handlers: period names, accepted datagrams,
 // the captions of stored day-cut values, and the texts the handlers store.
 
-#include <SimpleIni.h>
 #include <gtest/gtest.h>
 
-#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -24,33 +22,6 @@ TEST(PeriodName, EverySuffixAndTheRest) {
       {"SH", "多日"},  {"_a", "多日"},  {"", "多日"},     {"_10", "多日"},  {"_6 ", "多日"},
   };
   for (const auto& c : cases) EXPECT_EQ(PeriodName(c.suffix), c.name) << c.suffix;
-}
-
-TEST(AcceptedRest, OnlyThisRunAndSection) {
-  const std::string run = "1741944615";
-  EXPECT_EQ(AcceptedRest(run + ":VorlixDLL:Pr_ID=600000.SH_6\r\n", run, "VorlixDLL"),
-            "600000.SH_6");
-  EXPECT_EQ(AcceptedRest(run + ":DayCutSorvane:Pr_ID= \t000001.SZ \x01", run, "DayCutSorvane"),
-            "000001.SZ");
-  // Inner blanks stay; only the ends are trimmed.
-  EXPECT_EQ(AcceptedRest(run + ":VorlixDLL:Pr_ID=a b_6", run, "VorlixDLL"), "a b_6");
-  EXPECT_EQ(AcceptedRest(run + ":VorlixDLL:Pr_ID=", run, "VorlixDLL"), "");
-  EXPECT_FALSE(AcceptedRest("1741944614:VorlixDLL:Pr_ID=600000.SH_6", run, "VorlixDLL"));
-  EXPECT_FALSE(AcceptedRest(run + ":VorlixDLL:Pr_ID=600000.SH_6", run, "DayCutSorvane"));
-  EXPECT_FALSE(AcceptedRest(run + ":vorlixdll:Pr_ID=600000.SH_6", run, "VorlixDLL"));
-  EXPECT_FALSE(AcceptedRest(run + ":VorlixDLL:Pr_ID", run, "VorlixDLL"));
-  EXPECT_FALSE(AcceptedRest(" " + run + ":VorlixDLL:Pr_ID=x_6", run, "VorlixDLL"));
-  EXPECT_FALSE(AcceptedRest("hello", run, "VorlixDLL"));
-}
-
-TEST(SplitPeriodSuffix, LastTwoCharactersWhateverTheyAre) {
-  EXPECT_EQ(SplitPeriodSuffix("600000.SH_6").code, "600000.SH");
-  EXPECT_EQ(SplitPeriodSuffix("600000.SH_6").suffix, "_6");
-  EXPECT_EQ(SplitPeriodSuffix("600000.SH").code, "600000.");
-  EXPECT_EQ(SplitPeriodSuffix("600000.SH").suffix, "SH");
-  EXPECT_EQ(SplitPeriodSuffix("x").code, "");
-  EXPECT_EQ(SplitPeriodSuffix("x").suffix, "x");
-  EXPECT_EQ(SplitPeriodSuffix("").suffix, "");
 }
 
 TEST(DayCutCaptions, DateAndRate) {
@@ -131,66 +102,6 @@ TEST(Storable, KeysAndValuesThatWouldChangeAFile) {
   EXPECT_TRUE(IsStorableValue(""));
   EXPECT_FALSE(IsStorableValue("1\r\n[DayCutSorvane]"));
   EXPECT_FALSE(IsStorableValue(std::string("1\0", 2)));
-}
-
-// The listener reads the day-cut files in one pass; what it finds must be what the INI writer's
-// own reader finds, for any bytes a hand-edited file may hold.
-TEST(FindIniValue, ReadsWhatTheIniReaderReads) {
-  const std::string day_cut =
-      "\xEF\xBB\xBF; note\r\n[ daycutsorvane ]  x\r\n  600000.SH =  0.1,ON \r\n"
-      "=orphan\nno value\n[Other]\nB.SH=1\n[DayCutSorvane]\nb.sh=2\n"
-      "600000.sh=0.2,OFF,1.1,0.9\n";
-  EXPECT_EQ(FindIniValue(day_cut, "DayCutSorvane", "600000.SH"), "0.2,OFF,1.1,0.9");
-  EXPECT_EQ(FindIniValue(day_cut, "DayCutSorvane", "B.SH"), "2");
-  EXPECT_EQ(FindIniValue(day_cut, "Other", "b.sh"), "1");
-  EXPECT_EQ(FindIniValue(day_cut, "DayCutSorvane", "no value"), std::nullopt);
-  EXPECT_EQ(FindIniValue(std::string("[S]\na=1\0\nb=2", 13), "S", "b"), std::nullopt);
-
-  const std::vector<std::string> tokens = {"[",
-                                           "]",
-                                           "=",
-                                           " ",
-                                           "\t",
-                                           "\r",
-                                           "\n",
-                                           "\r\n",
-                                           ";",
-                                           "#",
-                                           "a",
-                                           "A",
-                                           "b",
-                                           "a b",
-                                           "S",
-                                           "s",
-                                           std::string(1, '\0'),
-                                           "\xEF\xBB\xBF",
-                                           "<<<",
-                                           "\"",
-                                           "x=y",
-                                           "[S]",
-                                           "\n[s]\n",
-                                           "a=1",
-                                           "=2"};
-  const std::vector<std::string> names = {"", "a", "A", "b", "a b", "S", " a", "x"};
-  std::mt19937 rng(20250314);
-  for (int round = 0; round < 4000; ++round) {
-    std::string text;
-    const int count = static_cast<int>(rng() % 40);
-    for (int i = 0; i < count; ++i) text += tokens[rng() % tokens.size()];
-    CSimpleIniA ini(false, false, false);
-    ini.LoadData(text.data(), text.size());
-    for (const auto& section : names) {
-      for (const auto& key : names) {
-        const char* want = ini.GetValue(section.c_str(), key.c_str(), nullptr);
-        const std::optional<std::string> got = FindIniValue(text, section, key);
-        ASSERT_EQ(got.has_value(), want != nullptr)
-            << testing::PrintToString(text) << " [" << section << "] " << key;
-        if (want) {
-          ASSERT_EQ(*got, want) << testing::PrintToString(text);
-        }
-      }
-    }
-  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ini_file.h"
 #include "common/time_text.h"
 #include "control_centre/centre.h"
 #include "control_centre/centre_routines.h"
@@ -142,7 +143,7 @@ void Centre(const vx_test::VorlixDll& lib, const std::string& chars) {
   view.UserFires(centre::Ctl::upDateDAY_SorvaneP, centre::Event::Click);
   std::string ini;
   platform::ReadWholeFile(centre::DataFilePath(env, centre::kDayCutDateFile), ini);
-  CheckText(centre::FindIniValue(ini, "DayCutSorvane", kCode).value_or("<none>"), "250314",
+  CheckText(vx::FindIniValue(ini, "DayCutSorvane", kCode).value_or("<none>"), "250314",
             "vorlix_cd.ini keeps the day-cut date under the code's bytes");
 }
 
