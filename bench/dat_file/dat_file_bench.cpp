@@ -1,6 +1,10 @@
 // Speed of the parameter data file: CRC-32 throughput, loading a 10,000-entry file, and one
-// WriteString on such a file (load, change, save through an atomic replace).
+// WriteString on such a file (load, change, save through an atomic replace) beside the bare
+// write, flush and rename of the same bytes. Time is wall time, CPU the process's own: the flush
+// to disk makes most of the wall time of a save.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -86,5 +90,22 @@ void BM_WriteString(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WriteString)->Unit(benchmark::kMillisecond);
+
+// The floor of a save: the same bytes written to a temporary file, flushed and renamed over the
+// file, with nothing else.
+void BM_BareWriteFlushRename(benchmark::State& state) {
+  BenchFile file;
+  const std::string& bytes = file.image();
+  const std::string temp = file.path() + ".bare.tmp";
+  for (auto _ : state) {
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::fsync(fd) != 0 || ::close(fd) != 0 || std::rename(temp.c_str(), file.path().c_str())) {
+      state.SkipWithError("bare write failed");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_BareWriteFlushRename)->Unit(benchmark::kMillisecond);
 
 }  // namespace
