@@ -72,12 +72,33 @@ class Win32View : public CentreView {
  private:
   static LRESULT CALLBACK MainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
   static LRESULT CALLBACK ContainerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+
+  // Routing (win_view.cpp): one handler per message of the window; Default is the system's.
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT Default(UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT OnCommand(WPARAM wp, LPARAM lp);
+  LRESULT OnInitMenuPopup(WPARAM wp);
+  LRESULT OnNotify(LPARAM lp);
+  LRESULT OnHScroll(LPARAM lp);
+  LRESULT OnTimer(WPARAM wp);
+  LRESULT OnUdp(WPARAM wp, LPARAM lp);
+  LRESULT OnFocus(WPARAM wp);
+  LRESULT OnActivateApp(WPARAM wp, LPARAM lp);
+  LRESULT OnClose();
+  LRESULT OnDestroy();
   void Dispatch(Ctl c, Event e);
+  // Shows a page and forwards the page's Show and the page control's Change.
+  void ChangeTab(Tab tab);
+  void ShowPage(Tab tab);
+
+  // Building from the window's design (win_view_build.cpp).
   void CreateControls(HINSTANCE instance);
   HWND ParentWindow(Ctl parent);
   void AutoSize(Ctl c);
-  void ShowPage(Tab tab);
+
+  // Painting and colours (win_view_paint.cpp).
+  LRESULT OnCtlColor(UINT msg, WPARAM wp, LPARAM lp);
+
   void ApplyTopmost();
   int Scale(int v) const { return MulDiv(v, dpi_, 96); }
   static int Index(Ctl c) { return static_cast<int>(c); }
