@@ -61,7 +61,7 @@ TEST(Identification, TheExactTextsAndWhatIsNotOne) {
   EXPECT_EQ(FormatIdentification("R", "circlePrice24", "600000.SH", "_6"),
             "R:circlePrice24:Pr_ID=600000.SH");
   const std::string run = "1741944615";
-  for (const std::string text :
+  for (const std::string& text :
        {run + ":vorlixdll:Pr_ID=600000.SH_6", run + ":VorlixDLL:Pr_ID",
         run + ":VorlixDLL:pr_id=x_6", " " + run + ":VorlixDLL:Pr_ID=x_6",
         run + "VorlixDLL:Pr_ID=x_6", std::string("hello"), std::string()}) {

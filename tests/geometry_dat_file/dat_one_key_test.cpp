@@ -68,7 +68,7 @@ TEST(FindDatImageValue, ReadsWhatTheStoreReads) {
     if (rng() % 8 == 0) image[rng() % image.size()] ^= 1;  // a CRC that fails
     platform::ReplaceFileAtomically(path, image);
     const TDatFile store(path);
-    for (const std::string& section : {"S", "t", "a=b", ""}) {
+    for (const char* section : {"S", "t", "a=b", ""}) {
       for (const std::string& key : names) {
         const std::string want = store.ReadString(section, key, "<none>");
         ASSERT_EQ(ReadDatFileValue(path, section, key, "<none>"), want)
