@@ -11,8 +11,8 @@
 #include "formula_library/frame.h"
 #include "formula_library/list_exports.h"
 #include "platform/fs.h"
-#include "tests/formula_library/request_builder.h"
 #include "tests/support/fake_env.h"
+#include "tests/support/request_builder.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -48,10 +48,8 @@ struct Setup {
     env.registry_.Set(kKey, "ServiceStatus", std::to_string(vx::WallClockSeconds(env.clock_.now)));
   }
   void Drain() {
-    while (ident.Next(0)) {
-    }
-    while (status.Next(0)) {
-    }
+    ident.Drain(0, 0);
+    status.Drain(0, 0);
   }
   // Empties the listeners every 256 iterations, outside the timing.
   void DrainNowAndThen(benchmark::State& state) {

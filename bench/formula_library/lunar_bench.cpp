@@ -10,8 +10,8 @@
 #include "common/time_text.h"
 #include "formula_library/lunar.h"
 #include "formula_library/lunar_calendar.h"
-#include "tests/formula_library/request_builder.h"
 #include "tests/support/fake_env.h"
+#include "tests/support/request_builder.h"
 
 namespace {
 

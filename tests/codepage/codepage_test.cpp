@@ -20,11 +20,11 @@
 #include "platform/fs.h"
 #include "platform/host_text.h"
 #include "tests/codepage/fake_code_page.h"
-#include "tests/formula_library/request_builder.h"
 #include "tests/formula_timelist/trace_env.h"
 #include "tests/support/fake_centre_system.h"
 #include "tests/support/fake_centre_view.h"
 #include "tests/support/fake_env.h"
+#include "tests/support/request_builder.h"
 
 namespace {
 

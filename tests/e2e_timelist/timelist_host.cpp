@@ -46,10 +46,7 @@ struct Record : vx_test::Record {
 // network of its own (scripts/wine-isolated), yet checks look for the expected texts in order
 // among whatever arrived, so that a stray datagram cannot fail them.
 std::vector<std::string> Drain(vx_test::UdpReceiver* r) {
-  std::vector<std::string> out;
-  if (!r) return out;
-  while (auto d = r->Receive(out.empty() ? 2000 : 300)) out.push_back(*d);
-  return out;
+  return r ? r->Drain(2000, 300) : std::vector<std::string>{};
 }
 
 void CheckTraces(vx_test::UdpReceiver* r, const std::vector<std::string>& want,

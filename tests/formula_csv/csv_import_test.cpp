@@ -7,8 +7,8 @@
 #include "common/time_text.h"
 #include "formula_library/frame.h"
 #include "platform/fs.h"
-#include "tests/formula_library/request_builder.h"
 #include "tests/formula_timelist/trace_env.h"
+#include "tests/support/request_builder.h"
 
 namespace {
 

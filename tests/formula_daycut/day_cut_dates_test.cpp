@@ -101,7 +101,7 @@ class TwListCd1 : public ::testing::Test, public DayCutEnv {
   float MarkOf(const Record& r, sys_days d) {
     const int i = r.IndexOf(d);
     EXPECT_GT(i, 20) << "no bar for the date, or too early";
-    return i > 20 ? r.results[static_cast<std::size_t>(i - 20)] : -1.0f;
+    return i > 20 ? r.results()[static_cast<std::size_t>(i - 20)] : -1.0f;
   }
 };
 
@@ -120,16 +120,16 @@ TEST_F(TwListCd1, RefusedRequestsTouchNothing) {
   for (const auto& c : cases) {
     Record r(c.bars);
     r.req().DataType = c.data_type;
-    r.p1[0] = 210506;
-    r.p2[0] = 210506;
-    r.p3[0] = 24;
+    r.param1()[0] = 210506;
+    r.param2()[0] = 210506;
+    r.param3()[0] = 24;
     if (c.null_bars) r.req().Bars = nullptr;
     if (c.null_results) r.req().Results = nullptr;
     EXPECT_EQ(Call(r), -1) << c.what;
-    EXPECT_TRUE(std::all_of(r.results.begin(), r.results.end(), [](float v) {
+    EXPECT_TRUE(std::all_of(r.results().begin(), r.results().end(), [](float v) {
       return v == kUntouched;
     })) << c.what;
-    EXPECT_EQ(r.p1[0], 210506.0f) << c.what;
+    EXPECT_EQ(r.param1()[0], 210506.0f) << c.what;
   }
   EXPECT_EQ(vorlix::TwListCd1(env, nullptr), -1);
   EXPECT_TRUE(Drain(status).empty());
@@ -152,12 +152,12 @@ TEST_F(TwListCd1, ZeroDateMarkers) {
   for (const auto& c : cases) {
     Record r(40);
     r.SetWeekdayBars(sys_days{2024y / January / 1});
-    r.p1[0] = c.z1;
-    r.p2[0] = c.z2;
-    r.p3[0] = 0;
+    r.param1()[0] = c.z1;
+    r.param2()[0] = c.z2;
+    r.param3()[0] = 0;
     ASSERT_EQ(Call(r), 1) << c.z1;
-    for (const auto& [i, v] : c.expected) EXPECT_EQ(r.results[i], v) << c.z1 << " element " << i;
-    const auto out = r.Out();
+    for (const auto& [i, v] : c.expected) EXPECT_EQ(r.results()[i], v) << c.z1 << " element " << i;
+    const auto out = r.Results();
     EXPECT_EQ(std::count(out.begin(), out.end(), 99.0f), 1) << c.z1;
     EXPECT_EQ(std::count(out.begin(), out.end(), 98.0f), c.count98) << c.z1;
     EXPECT_EQ(out[1], kVersion);
@@ -172,11 +172,11 @@ TEST_F(TwListCd1, DayCutBarsMovedOffTheWeekend) {
   // Zero date 6 May; weekday bars of 2024 (1 January is a Monday).
   Record r(300);
   r.SetWeekdayBars(sys_days{2024y / January / 1});
-  r.p1[0] = 210506;
-  r.p2[0] = 20210506;
-  r.p3[0] = 0;
+  r.param1()[0] = 210506;
+  r.param2()[0] = 20210506;
+  r.param3()[0] = 0;
   ASSERT_EQ(Call(r), 1);
-  EXPECT_EQ(r.results[0], 99.0f);
+  EXPECT_EQ(r.results()[0], 99.0f);
   EXPECT_EQ(MarkOf(r, sys_days{2024y / July / 1}), 68.0f);       // 30 June, a Sunday
   EXPECT_EQ(MarkOf(r, sys_days{2024y / March / 15}), 68.0f);     // 16 March, a Saturday
   EXPECT_EQ(MarkOf(r, sys_days{2024y / February / 12}), 68.0f);  // 11 (Sunday) and 12 February
@@ -187,7 +187,7 @@ TEST_F(TwListCd1, DayCutBarsMovedOffTheWeekend) {
     const unsigned day = static_cast<unsigned>(year_month_day{d}.day());
     EXPECT_EQ(MarkOf(r, d) == 68.0f, june.count(day) == 1) << "June " << day;
   }
-  const auto out = r.Out();
+  const auto out = r.Results();
   EXPECT_TRUE(std::find(out.end() - 20, out.end(), 68.0f) == out.end()) << "68 in the last 20";
   EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) {
     return v == 0 || v == 68 || v == 99 || v == kVersion || v == 210506 || v == 20210506;
@@ -197,11 +197,11 @@ TEST_F(TwListCd1, DayCutBarsMovedOffTheWeekend) {
   // The same bars an hour after midnight: no day-cut bar at all, the zero date still marked.
   Record late(300);
   late.SetWeekdayBars(sys_days{2024y / January / 1}, 3600);
-  late.p1[0] = 210506;
-  late.p2[0] = 210506;
-  late.p3[0] = 0;
+  late.param1()[0] = 210506;
+  late.param2()[0] = 210506;
+  late.param3()[0] = 0;
   ASSERT_EQ(Call(late), 1);
-  const auto late_out = late.Out();
+  const auto late_out = late.Results();
   EXPECT_EQ(late_out[0], 99.0f);
   EXPECT_EQ(std::count(late_out.begin(), late_out.end(), 68.0f), 0);
 }
@@ -211,9 +211,9 @@ TEST_F(TwListCd1, DatesMovedAcrossTheTurnOfTheYearMarkNothing) {
   // Sunday and moves to 1 January 2018; 31 December 2018 is a Monday.
   Record a(320);
   a.SetWeekdayBars(sys_days{2017y / November / 1});
-  a.p1[0] = 170129;
-  a.p2[0] = 170129;
-  a.p3[0] = 0;
+  a.param1()[0] = 170129;
+  a.param2()[0] = 170129;
+  a.param3()[0] = 0;
   ASSERT_EQ(Call(a), 1);
   EXPECT_EQ(MarkOf(a, sys_days{2017y / December / 29}), 0.0f);
   EXPECT_EQ(MarkOf(a, sys_days{2018y / January / 1}), 0.0f);
@@ -223,9 +223,9 @@ TEST_F(TwListCd1, DatesMovedAcrossTheTurnOfTheYearMarkNothing) {
   // Saturday and moves to Friday 31 December 2021.
   Record b(320);
   b.SetWeekdayBars(sys_days{2020y / November / 2});
-  b.p1[0] = 210101;
-  b.p2[0] = 210101;
-  b.p3[0] = 0;
+  b.param1()[0] = 210101;
+  b.param2()[0] = 210101;
+  b.param3()[0] = 0;
   ASSERT_EQ(Call(b), 1);
   EXPECT_EQ(MarkOf(b, sys_days{2021y / January / 1}), 68.0f);
   EXPECT_EQ(MarkOf(b, sys_days{2021y / December / 30}), 68.0f);
@@ -244,16 +244,16 @@ TEST_F(TwListCd1, ZeroDatesFromTheIniFile) {
   for (const auto& c : rounding) {
     Record r(40);
     r.SetWeekdayBars(sys_days{2024y / January / 1});
-    r.p1[0] = 20240110;
-    r.p2[0] = 20240110;
-    r.p3[0] = c.p3;
+    r.param1()[0] = 20240110;
+    r.param2()[0] = 20240110;
+    r.param3()[0] = c.p3;
     EXPECT_EQ(Call(r), c.selects ? -1 : 1) << c.p3;
     const auto sent = Drain(status);
     if (c.selects) {
       ASSERT_EQ(sent.size(), 1u) << c.p3;
       EXPECT_EQ(sent[0], "\r\nParam3 is 24 but CD_ini file not found: " + path + "\r\n");
-      EXPECT_EQ(r.results[0], kUntouched);
-      EXPECT_EQ(r.p1[0], 20240110.0f);
+      EXPECT_EQ(r.results()[0], kUntouched);
+      EXPECT_EQ(r.param1()[0], 20240110.0f);
     } else {
       EXPECT_TRUE(sent.empty()) << c.p3;
     }
@@ -263,25 +263,25 @@ TEST_F(TwListCd1, ZeroDatesFromTheIniFile) {
   WriteIni("vorlix_cd.ini", "000001.SZ", "210506");
   Record none(40);
   none.SetWeekdayBars(sys_days{2024y / January / 1});
-  none.p3[0] = 24;
+  none.param3()[0] = 24;
   ASSERT_EQ(Call(none), 1);
-  EXPECT_EQ(none.p1[0], 101111.0f);
-  EXPECT_EQ(none.p2[0], 101111.0f);
-  EXPECT_EQ(none.Out()[0], 99.0f);
-  EXPECT_EQ((std::vector<float>(none.results.begin() + 1, none.results.begin() + 5)),
+  EXPECT_EQ(none.param1()[0], 101111.0f);
+  EXPECT_EQ(none.param2()[0], 101111.0f);
+  EXPECT_EQ(none.Results()[0], 99.0f);
+  EXPECT_EQ((std::vector<float>(none.results().begin() + 1, none.results().begin() + 5)),
             (std::vector<float>{kVersion, 101111, 101111, 0}));
 
   // Key present (matched without regard to case): 6 May 2021, found.
   WriteIni("vorlix_cd.ini", "600000.sh", "210506");
   Record found(40);
   found.SetWeekdayBars(sys_days{2024y / January / 1});
-  found.p1[0] = 1;
-  found.p2[0] = 2;
-  found.p3[0] = 24;
+  found.param1()[0] = 1;
+  found.param2()[0] = 2;
+  found.param3()[0] = 24;
   ASSERT_EQ(Call(found), 1);
-  EXPECT_EQ(found.p1[0], 210506.0f);
-  EXPECT_EQ(found.p2[0], 210506.0f);
-  const auto out = found.Out();
+  EXPECT_EQ(found.param1()[0], 210506.0f);
+  EXPECT_EQ(found.param2()[0], 210506.0f);
+  const auto out = found.Results();
   EXPECT_EQ((std::vector<float>(out.begin(), out.begin() + 5)),
             (std::vector<float>{99, kVersion, 210506, 210506, 5}));
   EXPECT_EQ(std::count(out.begin(), out.end(), 98.0f), 0);
@@ -289,12 +289,12 @@ TEST_F(TwListCd1, ZeroDatesFromTheIniFile) {
   // A value that is not a number.
   WriteIni("vorlix_cd.ini", "600000.SH", "abcdef");
   Record bad(40);
-  bad.p3[0] = 24;
+  bad.param3()[0] = 24;
   EXPECT_EQ(Call(bad), -1);
   EXPECT_EQ(Drain(status), std::vector<std::string>{
                                "TOP Exception: EConvertError - \"abcdef\" is an invalid integer"});
-  EXPECT_EQ(bad.results[0], kUntouched);
-  EXPECT_EQ(bad.results[1], kUntouched);
+  EXPECT_EQ(bad.results()[0], kUntouched);
+  EXPECT_EQ(bad.results()[1], kUntouched);
   EXPECT_TRUE(Drain(ident).empty());
 }
 
@@ -321,32 +321,32 @@ TEST_F(TwListCd1, UnusableZeroDates) {
   for (const auto& c : cases) {
     Record r(40);
     r.SetWeekdayBars(sys_days{2024y / January / 1});
-    r.p1[0] = c.z1;
-    r.p2[0] = c.z2;
-    r.p3[0] = 0;
+    r.param1()[0] = c.z1;
+    r.param2()[0] = c.z2;
+    r.param3()[0] = 0;
     EXPECT_EQ(Call(r), -1) << c.z1 << " " << c.z2;
     EXPECT_EQ(Drain(status), std::vector<std::string>{c.datagram});
-    EXPECT_TRUE(
-        std::all_of(r.results.begin(), r.results.end(), [](float v) { return v == kUntouched; }))
+    EXPECT_TRUE(std::all_of(r.results().begin(), r.results().end(),
+                            [](float v) { return v == kUntouched; }))
         << c.z1 << " " << c.z2;
   }
   // 29 February as zero date 2 is a date of its own (only zero date 1 forms a 2021 day).
   Record leap(40);
   leap.SetWeekdayBars(sys_days{2024y / January / 1});
-  leap.p1[0] = 210506;
-  leap.p2[0] = 240229;
-  leap.p3[0] = 0;
+  leap.param1()[0] = 210506;
+  leap.param2()[0] = 240229;
+  leap.param3()[0] = 0;
   EXPECT_EQ(Call(leap), 1);
   EXPECT_TRUE(Drain(status).empty());
   // A zero date that is no number at all.
   Record nan(40);
-  nan.p1[0] = NAN;
-  nan.p2[0] = 210506;
-  nan.p3[0] = 0;
+  nan.param1()[0] = NAN;
+  nan.param2()[0] = 210506;
+  nan.param3()[0] = 0;
   EXPECT_EQ(Call(nan), -1);
   EXPECT_EQ(Drain(status), std::vector<std::string>{
                                "TOP Exception: EInvalidOp - Invalid floating point operation"});
-  EXPECT_EQ(nan.results[0], kUntouched);
+  EXPECT_EQ(nan.results()[0], kUntouched);
 }
 
 TEST_F(TwListCd1, MissingParametersAndSettings) {
@@ -364,9 +364,9 @@ TEST_F(TwListCd1, MissingParametersAndSettings) {
   for (const auto& c : cases) {
     Record r(40);
     r.SetWeekdayBars(sys_days{2024y / January / 1});
-    r.p1[0] = 210506;
-    r.p2[0] = 210506;
-    r.p3[0] = 0;
+    r.param1()[0] = 210506;
+    r.param2()[0] = 210506;
+    r.param3()[0] = 0;
     if (!c.p1) r.req().Param1 = nullptr;
     if (!c.p2) r.req().Param2 = nullptr;
     if (!c.p3) r.req().Param3 = nullptr;
@@ -379,7 +379,7 @@ TEST_F(TwListCd1, MissingParametersAndSettings) {
       expected[3] = 210506;
       expected[4] = 0;
     }
-    EXPECT_EQ(r.Out(), expected) << c.what;
+    EXPECT_EQ(r.Results(), expected) << c.what;
     EXPECT_TRUE(r.GuardsIntact());
   }
   EXPECT_TRUE(Drain(status).empty());
@@ -387,12 +387,12 @@ TEST_F(TwListCd1, MissingParametersAndSettings) {
   // UDP_Port not an integer: fails before the status socket exists.
   env.registry_.Set(vx_daycut::kKey, "UDP_Port", "x");
   Record r(40);
-  r.p1[0] = 210506;
-  r.p2[0] = 210506;
-  r.p3[0] = 0;
+  r.param1()[0] = 210506;
+  r.param2()[0] = 210506;
+  r.param3()[0] = 0;
   const int sockets = env.sockets.created;
   EXPECT_EQ(Call(r), -1);
-  EXPECT_EQ(r.results[0], kUntouched);
+  EXPECT_EQ(r.results()[0], kUntouched);
   EXPECT_EQ(env.sockets.created, sockets);
 }
 

@@ -74,12 +74,12 @@ class TwListCdSorvane3 : public ::testing::Test, public DayCutEnv {
  protected:
   // Param1 ends in lo, hi, B, last.
   static void Tail(Record& r, float lo, float hi, float base, float last = 7) {
-    const std::int32_t n = r.n();
+    const std::int32_t n = r.req().BarCount;
     if (n >= 4) {
-      r.p1[static_cast<std::size_t>(n - 4)] = lo;
-      r.p1[static_cast<std::size_t>(n - 3)] = hi;
-      r.p1[static_cast<std::size_t>(n - 2)] = base;
-      r.p1[static_cast<std::size_t>(n - 1)] = last;
+      r.param1()[static_cast<std::size_t>(n - 4)] = lo;
+      r.param1()[static_cast<std::size_t>(n - 3)] = hi;
+      r.param1()[static_cast<std::size_t>(n - 2)] = base;
+      r.param1()[static_cast<std::size_t>(n - 1)] = last;
     }
   }
   void Store(const std::string& rate, const std::string& date) {
@@ -118,7 +118,7 @@ TEST_F(TwListCdSorvane3, LevelsBelowBetweenAndAbove) {
     expected[4] = 80;
     expected[5] = 60;
     for (const auto& [i, v] : c.levels) expected[static_cast<std::size_t>(i)] = v;
-    EXPECT_EQ(r.Out(), expected) << c.base;
+    EXPECT_EQ(r.Results(), expected) << c.base;
     EXPECT_TRUE(r.GuardsIntact());
     char report[128];
     std::snprintf(report, sizeof report, "%s:DayCutSorvane:PAram1=7  %g  80  60\r\n", kRunId,
@@ -176,7 +176,7 @@ TEST_F(TwListCdSorvane3, NoComputationWithoutEntries) {
         << c.what;
     sent.erase(report);
     EXPECT_EQ(sent, c.texts) << c.what;
-    const auto out = r.Out();
+    const auto out = r.Results();
     EXPECT_EQ(out[2], c.rate_element) << c.what;
     EXPECT_EQ(out[3], c.switch_element) << c.what;
     EXPECT_TRUE(std::all_of(out.begin() + 6, out.end(), [](float v) { return v == 0; })) << c.what;
@@ -191,7 +191,7 @@ TEST_F(TwListCdSorvane3, NoComputationWithoutEntries) {
   Record r(30);
   Tail(r, 60, 80, 20);
   ASSERT_EQ(Call(r), 1);
-  EXPECT_EQ(r.results[19], 59.0f);
+  EXPECT_EQ(r.results()[19], 59.0f);
   EXPECT_EQ(Drain(status)[0], "** 2105061 **");
 }
 
@@ -213,7 +213,7 @@ TEST_F(TwListCdSorvane3, ShortSeries) {
     Record r(c.n);
     Tail(r, 0.25f, 0.5f, 20);
     ASSERT_EQ(Call(r), 1) << c.n;
-    EXPECT_EQ(r.Out(), c.expected) << c.n;
+    EXPECT_EQ(r.Results(), c.expected) << c.n;
     EXPECT_TRUE(r.GuardsIntact()) << c.n;
     const Texts sent = Drain(status);
     ASSERT_EQ(sent.size(), 2u) << c.n;
@@ -242,7 +242,7 @@ TEST_F(TwListCdSorvane3, HeartbeatFailure) {
       ASSERT_EQ(Call(r), 1) << c.what;
       std::vector<float> expected(30, -66.0f);
       for (const auto& [i, v] : c.header) expected[static_cast<std::size_t>(i)] = v;
-      EXPECT_EQ(r.Out(), expected) << c.what;
+      EXPECT_EQ(r.Results(), expected) << c.what;
       const Texts sent = Drain(status);
       ASSERT_FALSE(sent.empty());
       EXPECT_EQ(sent.back(), "Orvantis exe is not running!") << c.what;
@@ -254,13 +254,13 @@ TEST_F(TwListCdSorvane3, HeartbeatFailure) {
   Record r(30);
   Tail(r, 60, 80, 20);
   ASSERT_EQ(Call(r), 1);
-  EXPECT_EQ(r.results[0], -66.0f);
+  EXPECT_EQ(r.results()[0], -66.0f);
   for (const std::int64_t offset : {-360, 360}) {
     SetHeartbeatOffset(offset);
     Record ok(30);
     Tail(ok, 60, 80, 20);
     ASSERT_EQ(Call(ok), 1);
-    EXPECT_EQ(ok.results[0], 0.0f) << offset;
+    EXPECT_EQ(ok.results()[0], 0.0f) << offset;
   }
 }
 
@@ -281,8 +281,8 @@ TEST_F(TwListCdSorvane3, Failures) {
     EXPECT_EQ(Drain(status),
               Texts{"TOP Exception: EConvertError - \"" + text + "\" is an invalid integer"})
         << port;
-    EXPECT_TRUE(
-        std::all_of(r.results.begin(), r.results.end(), [](float v) { return v == kUntouched; }));
+    EXPECT_TRUE(std::all_of(r.results().begin(), r.results().end(),
+                            [](float v) { return v == kUntouched; }));
   }
   EXPECT_TRUE(Drain(ident, 100).empty());
   env.registry_.Set(vx_daycut::kKey, "Pr_ID_Port", ident.PortText());
@@ -313,7 +313,7 @@ TEST_F(TwListCdSorvane3, Failures) {
   const int sockets = env.sockets.created;
   EXPECT_EQ(Call(r), -1);
   EXPECT_EQ(env.sockets.created, sockets);
-  EXPECT_EQ(r.results[0], kUntouched);
+  EXPECT_EQ(r.results()[0], kUntouched);
   EXPECT_TRUE(Drain(ident, 100).empty());
 
   EXPECT_EQ(vorlix::TwListCdSorvane3(env, nullptr), -1);
@@ -326,7 +326,7 @@ TEST_F(TwListCdSorvane3, RegistryValueThatIsNotText) {
   Tail(r, 60, 80, 20);
   EXPECT_EQ(Call(r), -1);
   EXPECT_EQ(env.sockets.created, 0);
-  EXPECT_EQ(r.results[0], kUntouched);
+  EXPECT_EQ(r.results()[0], kUntouched);
 }
 
 }  // namespace

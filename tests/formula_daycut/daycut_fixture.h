@@ -3,7 +3,6 @@
 // series (each followed by guard elements that no call may touch), a context whose registry
 // points at two listeners inside the test, and the day-cut INI files in its data folder.
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,81 +13,18 @@
 #include "formula_library/request.h"
 #include "platform/fs.h"
 #include "tests/support/fake_env.h"
+#include "tests/support/request_builder.h"
 
 namespace vx_daycut {
 
-inline constexpr float kUntouched = 12345.0f;
-inline constexpr int kGuard = 4;
+using vx_test::kUntouched;
 inline constexpr const char* kKey = "\\SOFTWARE\\Zentavo\\Version\\3.8.1.30";
 inline constexpr const char* kRunId = "1741940000";
 
-class Record {
+// A calculation record with the third parameter series that the day-cut exports read.
+class Record : public vx_test::RequestBuilder {
  public:
-  explicit Record(std::int32_t n, std::string code = "600000.SH") : code_(std::move(code)) {
-    Resize(n);
-    req_.Code = code_.c_str();
-    req_.DataType = 8;
-    req_.Param1Start = -1;
-  }
-  Record(const Record&) = delete;  // the record points into its own series
-  Record& operator=(const Record&) = delete;
-  void Resize(std::int32_t n) {
-    const std::size_t size = static_cast<std::size_t>(n > 0 ? n : 0) + kGuard;
-    p1.assign(size, kUntouched);
-    p2.assign(size, kUntouched);
-    p3.assign(size, kUntouched);
-    results.assign(size, kUntouched);
-    bars.assign(size, vorlix::TBar{});
-    req_.BarCount = n;
-    req_.Bars = bars.data();
-    req_.Param1 = p1.data();
-    req_.Param2 = p2.data();
-    req_.Param3 = p3.data();
-    req_.Results = results.data();
-  }
-  vorlix::TFormulaRequest* get() { return &req_; }
-  vorlix::TFormulaRequest& req() { return req_; }
-  std::int32_t n() const { return req_.BarCount; }
-
-  // Bars at midnight (UTC+8 wall clock) of consecutive weekdays from the given day on.
-  void SetWeekdayBars(std::chrono::sys_days from, std::int64_t offset_seconds = 0) {
-    using namespace std::chrono;
-    sys_days day = from;
-    for (std::int32_t i = 0; i < n(); ++i) {
-      while (weekday{day} == Saturday || weekday{day} == Sunday) day += days{1};
-      dates.push_back(day);
-      bars[static_cast<std::size_t>(i)].Time = static_cast<std::uint32_t>(
-          day.time_since_epoch().count() * 86400LL - 28800 + offset_seconds);
-      day += days{1};
-    }
-  }
-  // The bar index of a date, or -1.
-  int IndexOf(std::chrono::sys_days d) const {
-    for (std::size_t i = 0; i < dates.size(); ++i) {
-      if (dates[i] == d) return static_cast<int>(i);
-    }
-    return -1;
-  }
-  std::vector<float> Out() const {
-    return std::vector<float>(results.begin(), results.begin() + (n() > 0 ? n() : 0));
-  }
-  bool GuardsIntact() const {
-    for (std::size_t i = static_cast<std::size_t>(n() > 0 ? n() : 0); i < results.size(); ++i) {
-      if (results[i] != kUntouched || p1[i] != kUntouched || p2[i] != kUntouched ||
-          p3[i] != kUntouched) {
-        return false;
-      }
-    }
-    return true;
-  }
-
-  std::vector<float> p1, p2, p3, results;
-  std::vector<vorlix::TBar> bars;
-  std::vector<std::chrono::sys_days> dates;
-
- private:
-  std::string code_;
-  vorlix::TFormulaRequest req_{};
+  explicit Record(std::int32_t n) : RequestBuilder(n, "600000.SH", /*with_param3=*/true) {}
 };
 
 // A centre that runs: run id, both ports on listeners of the test, a fresh heartbeat.
@@ -112,13 +48,7 @@ class DayCutEnv {
   // Every datagram waiting on a listener. The exports send before they return, so what they sent
   // is queued on the loopback socket already; the waits only cover a slow scheduler.
   static std::vector<std::string> Drain(vx_test::UdpListener& l, int first_ms = 150) {
-    std::vector<std::string> out;
-    int wait = first_ms;
-    while (auto d = l.Next(wait)) {
-      out.push_back(*d);
-      wait = 30;
-    }
-    return out;
+    return l.Drain(first_ms, 30);
   }
 
   vx_test::FakeEnv env;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/fs.h"
-#include "tests/formula_library/request_builder.h"
 #include "tests/support/fake_env.h"
+#include "tests/support/request_builder.h"
 
 namespace vx_test {
 

@@ -9,8 +9,8 @@
 #include "common/time_text.h"
 #include "formula_library/frame.h"
 #include "platform/fs.h"
-#include "tests/formula_library/request_builder.h"
 #include "tests/support/fake_env.h"
+#include "tests/support/request_builder.h"
 
 namespace {
 

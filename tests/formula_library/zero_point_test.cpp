@@ -8,8 +8,8 @@
 #include "formula_library/frame.h"
 #include "geometry/dat_file.h"
 #include "platform/fs.h"
-#include "tests/formula_library/request_builder.h"
 #include "tests/support/fake_env.h"
+#include "tests/support/request_builder.h"
 
 namespace {
 

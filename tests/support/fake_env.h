@@ -172,6 +172,10 @@ class UdpListener {
   std::optional<std::string> Next(int timeout_ms = 2000) { return receiver_.Receive(timeout_ms); }
   // True when no datagram arrives within timeout_ms.
   bool Silent(int timeout_ms = 100) { return !receiver_.Receive(timeout_ms).has_value(); }
+  // Every datagram until a quiet time (see UdpReceiver::Drain).
+  std::vector<std::string> Drain(int first_ms, int quiet_ms) {
+    return receiver_.Drain(first_ms, quiet_ms);
+  }
 
  private:
   vx_test::UdpReceiver receiver_;

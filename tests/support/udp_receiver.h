@@ -5,6 +5,7 @@
 //   vx_test::UdpReceiver r;
 //   if (!r.Bind("127.0.0.1", 0)) ...;      // port 0: the system chooses; r.Port() tells
 //   std::optional<std::string> d = r.Receive(2000);
+//   std::vector<std::string> rest = r.Drain(2000, 300);  // until 300 ms pass without one
 
 #if defined(_WIN32)
 #include <ws2tcpip.h>
@@ -23,6 +24,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vx_test {
 
@@ -79,6 +82,14 @@ class UdpReceiver {
     if (n < 0) return std::nullopt;
     buf.resize(static_cast<size_t>(n));
     return buf;
+  }
+
+  // Every datagram that arrives until a quiet time: up to first_ms for the first, then up to
+  // quiet_ms after each. With both 0 it empties what is queued already without waiting.
+  std::vector<std::string> Drain(int first_ms, int quiet_ms) {
+    std::vector<std::string> out;
+    while (auto d = Receive(out.empty() ? first_ms : quiet_ms)) out.push_back(std::move(*d));
+    return out;
   }
 
  private:

@@ -1,7 +1,9 @@
 #pragma once
 // Builds calculation records for the library's logic the way the host lays them out: every
-// series holds BarCount elements, followed by guard elements that no call may touch.
+// series holds BarCount elements, followed by guard elements that no call may touch. Param3 is
+// null unless the record is built with it; bars can be dated on consecutive weekdays.
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -17,8 +19,9 @@ inline constexpr int kGuardElements = 4;
 
 class RequestBuilder {
  public:
-  explicit RequestBuilder(std::int32_t bar_count = 5, std::string code = "600000.SH")
-      : code_(std::move(code)) {
+  explicit RequestBuilder(std::int32_t bar_count = 5, std::string code = "600000.SH",
+                          bool with_param3 = false)
+      : code_(std::move(code)), with_param3_(with_param3) {
     SetBarCount(bar_count);
     req_.Code = code_.c_str();
     req_.DataType = 8;
@@ -30,12 +33,14 @@ class RequestBuilder {
     const std::size_t size = static_cast<std::size_t>(n > 0 ? n : 0) + kGuardElements;
     param1_.assign(size, kUntouched);
     param2_.assign(size, kUntouched);
+    if (with_param3_) param3_.assign(size, kUntouched);
     results_.assign(size, kUntouched);
     bars_.assign(size, vorlix::TBar{});
     req_.BarCount = n;
     req_.Bars = bars_.data();
     req_.Param1 = param1_.data();
     req_.Param2 = param2_.data();
+    req_.Param3 = with_param3_ ? param3_.data() : nullptr;
     req_.Results = results_.data();
   }
   void SetCode(const std::string& code) {
@@ -47,7 +52,31 @@ class RequestBuilder {
   vorlix::TFormulaRequest& req() { return req_; }
   std::vector<float>& param1() { return param1_; }
   std::vector<float>& param2() { return param2_; }
+  std::vector<float>& param3() { return param3_; }
   std::vector<float>& results() { return results_; }
+  const std::vector<float>& results() const { return results_; }
+  std::vector<vorlix::TBar>& bars() { return bars_; }
+  const std::vector<std::chrono::sys_days>& dates() const { return dates_; }
+
+  // Bars at midnight (UTC+8 wall clock) of consecutive weekdays from the given day on.
+  void SetWeekdayBars(std::chrono::sys_days from, std::int64_t offset_seconds = 0) {
+    using namespace std::chrono;
+    sys_days day = from;
+    for (std::int32_t i = 0; i < req_.BarCount; ++i) {
+      while (weekday{day} == Saturday || weekday{day} == Sunday) day += days{1};
+      dates_.push_back(day);
+      bars_[static_cast<std::size_t>(i)].Time = static_cast<std::uint32_t>(
+          day.time_since_epoch().count() * 86400LL - 28800 + offset_seconds);
+      day += days{1};
+    }
+  }
+  // The bar index of a date, or -1.
+  int IndexOf(std::chrono::sys_days d) const {
+    for (std::size_t i = 0; i < dates_.size(); ++i) {
+      if (dates_[i] == d) return static_cast<int>(i);
+    }
+    return -1;
+  }
 
   // The first BarCount result elements.
   std::vector<float> Results() const {
@@ -58,7 +87,8 @@ class RequestBuilder {
   bool GuardsIntact() const {
     const std::size_t n = static_cast<std::size_t>(req_.BarCount > 0 ? req_.BarCount : 0);
     for (std::size_t i = n; i < results_.size(); ++i) {
-      if (results_[i] != kUntouched || param1_[i] != kUntouched || param2_[i] != kUntouched) {
+      if (results_[i] != kUntouched || param1_[i] != kUntouched || param2_[i] != kUntouched ||
+          (i < param3_.size() && param3_[i] != kUntouched)) {
         return false;
       }
     }
@@ -67,8 +97,10 @@ class RequestBuilder {
 
  private:
   std::string code_;
-  std::vector<float> param1_, param2_, results_;
+  bool with_param3_;
+  std::vector<float> param1_, param2_, param3_, results_;
   std::vector<vorlix::TBar> bars_;
+  std::vector<std::chrono::sys_days> dates_;
   vorlix::TFormulaRequest req_{};
 };
 
