@@ -33,8 +33,11 @@ run_in() {
 run_in "code page 1252" 1252 'ÖÐ' c396c390 LC_ALL=C.UTF-8
 
 # Code page 936: Wine takes it from the locale, and maps file names as UTF-8 only when the C
-# library has that locale.
-if locale -a 2>/dev/null | grep -qiE '^zh_CN\.utf-?8$'; then
+# library has that locale. The 32-bit runner's programs run in the i386 root, whose C library
+# has no such locale and whose session keeps its own: there the 1252 run above is the check.
+if [[ $(basename "$wine_run") == wine32-run ]]; then
+  echo "code page 936: not run under the 32-bit runner (no zh_CN locale in its root)"
+elif locale -a 2>/dev/null | grep -qiE '^zh_CN\.utf-?8$'; then
   run_in "code page 936" 936 '中' e4b8ad LC_ALL=zh_CN.UTF-8
 elif command -v localedef >/dev/null && mkdir -p "$work/locale" &&
   localedef -i zh_CN -f UTF-8 "$work/locale/zh_CN.UTF-8" >/dev/null 2>&1; then
