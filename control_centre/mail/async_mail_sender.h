@@ -108,7 +108,7 @@ class TEmailSendThread {
   static bool WaitUntilAllFinished(int timeout_ms);
 
  private:
-  static void* ThreadEntry(void* self);
+  static void ThreadEntry(void* self);
 
   mail::MailRuntime runtime_;
   std::unique_ptr<mail::SmtpClient> FSmtp;
