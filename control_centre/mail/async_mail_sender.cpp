@@ -73,7 +73,7 @@ TEmailSendThread::TEmailSendThread(const mail::MailRuntime& runtime, const std::
                                    const std::string& password, const std::string& from,
                                    const std::string& to, const std::string& subject,
                                    const std::string& body)
-    : runtime_(runtime),
+    : FRuntime(runtime),
       FHost(host),
       FPort(port),
       FUserName(user_name),
@@ -120,7 +120,7 @@ bool TEmailSendThread::WaitUntilAllFinished(int timeout_ms) {
 
 void TEmailSendThread::EnsureSSLLoaded() {
   if (platform::TlsLibraryLoaded()) return;
-  if (!platform::LoadTlsLibrary(runtime_.tls_library)) {
+  if (!platform::LoadTlsLibrary(FRuntime.tls_library)) {
     throw std::runtime_error("无法加载 OpenSSL 库");
   }
 }
@@ -154,9 +154,9 @@ void TEmailSendThread::Execute() {
       FSmtp->FullSSL = UsesImplicitTls(FPort);
       FSmtp->AutoTLS = true;
       FSmtp->ConnectTimeoutMs = kConnectTimeoutMs;
-      FSmtp->TimeoutMs = runtime_.io_timeout_ms;
-      FSmtp->DeadlineMs = runtime_.send_deadline_ms;
-      FSmtp->Trust = runtime_.trust;
+      FSmtp->TimeoutMs = FRuntime.io_timeout_ms;
+      FSmtp->DeadlineMs = FRuntime.send_deadline_ms;
+      FSmtp->Trust = FRuntime.trust;
 
       if (!FSmtp->Login()) {
         FResultText = "SMTP 登录失败: " + FSmtp->ResultString();
@@ -190,8 +190,8 @@ void TEmailSendThread::Execute() {
   }
   FSmtp.reset();
   platform::WipeString(FPassword);
-  if (!Terminated() && OnComplete && runtime_.ui) {
-    runtime_.ui->RunAndWait([this] { DoComplete(); });
+  if (!Terminated() && OnComplete && FRuntime.ui) {
+    FRuntime.ui->RunAndWait([this] { DoComplete(); });
   }
 }
 
