@@ -12,11 +12,11 @@
 namespace centre {
 
 TForm1::TForm1(platform::Env& env, CentreView& view, CentreSystem& system)
-    : env_(env), view_(view), system_(system) {
-  view_.SetEvents(this);
+    : FEnv(env), FView(view), FSystem(system) {
+  FView.SetEvents(this);
 }
 
-TForm1::~TForm1() { view_.SetEvents(nullptr); }
+TForm1::~TForm1() { FView.SetEvents(nullptr); }
 
 void TForm1::Fire(Ctl c, Event e) {
   switch (e) {
@@ -93,11 +93,11 @@ void TForm1::Fire(Ctl c, Event e) {
 }
 
 bool TForm1::IsAlreadyRunning() {
-  switch (system_.CreateInstanceMutex(kInstanceMutexName)) {
+  switch (FSystem.CreateInstanceMutex(kInstanceMutexName)) {
     case MutexResult::Failed:
       return true;
     case MutexResult::AlreadyExists:
-      view_.ShowMessage("一次只允许运行一个 orvantis.exe.");
+      FView.ShowMessage("一次只允许运行一个 orvantis.exe.");
       return true;
     case MutexResult::Created:
       break;
@@ -106,7 +106,7 @@ bool TForm1::IsAlreadyRunning() {
 }
 
 int TForm1::FindFreeUdpPort() {
-  const PortProbe probe = system_.ProbeFreeUdpPort();
+  const PortProbe probe = FSystem.ProbeFreeUdpPort();
   const char* prefix = nullptr;
   switch (probe.failed) {
     case PortProbe::Step::None:
@@ -124,78 +124,78 @@ int TForm1::FindFreeUdpPort() {
       prefix = "获取端口失败: ";
       break;
   }
-  view_.ShowMessage(prefix + std::to_string(probe.error));
-  system_.EndProgram(1);
+  FView.ShowMessage(prefix + std::to_string(probe.error));
+  FSystem.EndProgram(1);
   return 0;  // not reached
 }
 
 void TForm1::FormCreate() {
-  if (IsAlreadyRunning()) system_.EndProgram(0);
+  if (IsAlreadyRunning()) FSystem.EndProgram(0);
   try {
     FHostWnd = 0;
-    const std::string folder = ProgramFolder(env_);
-    view_.SetText(Ctl::StatusBar1, std::string(kStatusPrefix) + folder);
+    const std::string folder = ProgramFolder(FEnv);
+    FView.SetText(Ctl::StatusBar1, std::string(kStatusPrefix) + folder);
     platform::CreateDirectories(folder + kDataFolderName);  // a failure shows up at the INI write
 
     FUdpPort.clear();
     FPrIdPort.clear();
-    FRunID = CurrentTimeValueText(env_);
-    WriteRegString(env_, "RunID", FRunID);
+    FRunID = CurrentTimeValueText(FEnv);
+    WriteRegString(FEnv, "RunID", FRunID);
 
-    const std::string key = RegistryKeyPath(env_);
-    if (auto v = env_.registry().ReadString(key, "UDP_Port")) FUdpPort = *v;
-    if (auto v = env_.registry().ReadString(key, "Pr_ID_Port")) FPrIdPort = *v;
+    const std::string key = RegistryKeyPath(FEnv);
+    if (auto v = FEnv.registry().ReadString(key, "UDP_Port")) FUdpPort = *v;
+    if (auto v = FEnv.registry().ReadString(key, "Pr_ID_Port")) FPrIdPort = *v;
 
     if (FUdpPort.empty()) {
       FUdpPort = std::to_string(FindFreeUdpPort());
-      WriteRegString(env_, "UDP_Port", FUdpPort);
+      WriteRegString(FEnv, "UDP_Port", FUdpPort);
     }
-    vx::IniFile(DataFilePath(env_, kConfigIniName))
+    vx::IniFile(DataFilePath(FEnv, kConfigIniName))
         .WriteString(kConfigSection, "UDP_Port", FUdpPort);
     if (FPrIdPort.empty()) {
       FPrIdPort = std::to_string(FindFreeUdpPort());
-      WriteRegString(env_, "Pr_ID_Port", FPrIdPort);
+      WriteRegString(FEnv, "Pr_ID_Port", FPrIdPort);
     }
-    WriteRegString(env_, "ServiceStatus", CurrentTimeValueText(env_));
+    WriteRegString(FEnv, "ServiceStatus", CurrentTimeValueText(FEnv));
 
     const auto port = vx::ParseInt32(FPrIdPort);
     if (!port) throw std::runtime_error("\"" + FPrIdPort + "\" is not a valid integer value");
-    system_.Listener().Listen(kListenHost, *port);
+    FSystem.Listener().Listen(kListenHost, *port);
 
-    if (!system_.FileInCurrentFolder(kCryptoLibraryName) ||
-        !system_.FileInCurrentFolder(kSslLibraryName)) {
-      view_.ShowMessageAt("libssl-3-x64.dll或者libcrypto-3-x64.dll  缺失！", kSslMessageX,
+    if (!FSystem.FileInCurrentFolder(kCryptoLibraryName) ||
+        !FSystem.FileInCurrentFolder(kSslLibraryName)) {
+      FView.ShowMessageAt("libssl-3-x64.dll或者libcrypto-3-x64.dll  缺失！", kSslMessageX,
                           kSslMessageY);
-      system_.EndProgram(1);
+      FSystem.EndProgram(1);
     }
 
-    view_.StartTimer(Ctl::HeartbeatTimer, kHeartbeatIntervalMs);
-    view_.SetAlphaBlend(true, 255);
-    view_.SetPosition(Ctl::TrackBar1, view_.Alpha());
+    FView.StartTimer(Ctl::HeartbeatTimer, kHeartbeatIntervalMs);
+    FView.SetAlphaBlend(true, 255);
+    FView.SetPosition(Ctl::TrackBar1, FView.Alpha());
   } catch (const std::exception& e) {
     // A step that fails in a way nothing above handles (a stored port that is not a number, an
     // INI file that cannot be written) leaves the centre unable to serve the library: say why
     // and end as the other fatal start-up failures do.
-    view_.ShowError(e.what());
-    system_.EndProgram(1);
+    FView.ShowError(e.what());
+    FSystem.EndProgram(1);
   }
 }
 
 void TForm1::FormShow() {
-  view_.SetText(Ctl::Form, view_.Text(Ctl::Form) + " Preview    Ver " + ReadFileVersion(env_));
+  FView.SetText(Ctl::Form, FView.Text(Ctl::Form) + " Preview    Ver " + ReadFileVersion(FEnv));
 }
 
 void TForm1::HeartbeatTimerTick() {
-  WriteRegString(env_, "ServiceStatus", CurrentTimeValueText(env_));
+  WriteRegString(FEnv, "ServiceStatus", CurrentTimeValueText(FEnv));
 }
 
 void TForm1::FormClose() {
-  DeleteRegValue(env_, "ServiceStatus");
-  system_.Listener().Disconnect();
-  view_.StartTimer(Ctl::TimerQuit, kQuitIntervalMs);
+  DeleteRegValue(FEnv, "ServiceStatus");
+  FSystem.Listener().Disconnect();
+  FView.StartTimer(Ctl::TimerQuit, kQuitIntervalMs);
 }
 
-void TForm1::TimerQuitTimer() { view_.Close(); }
+void TForm1::TimerQuitTimer() { FView.Close(); }
 
 void TForm1::DayCut_TimeShow() { FCurrentSection = kSectionDayCut; }
 
@@ -203,32 +203,32 @@ void TForm1::VorlixDLLShow() { FCurrentSection = kSectionVorlixDll; }
 
 void TForm1::ZP_RA_Cut_PriceShow() {
   FCurrentSection = "ZP_RA_Cut_Price";
-  if (view_.Checked(Ctl::listenUDP)) view_.SetText(Ctl::txtPr_ID, "");
+  if (FView.Checked(Ctl::listenUDP)) FView.SetText(Ctl::txtPr_ID, "");
 }
 
 void TForm1::ZP_RA_Cut_TimeShow() {
   FCurrentSection = "ZP_RA_Cut_Time";
-  if (view_.Checked(Ctl::listenUDP)) view_.SetText(Ctl::txtPr_ID, "");
+  if (FView.Checked(Ctl::listenUDP)) FView.SetText(Ctl::txtPr_ID, "");
 }
 
 void TForm1::OnTopClick() {
-  if (view_.Checked(Ctl::OnTop)) {
-    view_.SetStyle(FormStyle::StayOnTop);
-    view_.SetChecked(Ctl::OnTop, false);
+  if (FView.Checked(Ctl::OnTop)) {
+    FView.SetStyle(FormStyle::StayOnTop);
+    FView.SetChecked(Ctl::OnTop, false);
   } else {
-    view_.SetStyle(FormStyle::SystemStayOnTop);
-    view_.SetChecked(Ctl::OnTop, true);
+    FView.SetStyle(FormStyle::SystemStayOnTop);
+    FView.SetChecked(Ctl::OnTop, true);
   }
 }
 
-void TForm1::TrackBar1Change() { view_.SetAlphaBlend(true, view_.Position(Ctl::TrackBar1)); }
+void TForm1::TrackBar1Change() { FView.SetAlphaBlend(true, FView.Position(Ctl::TrackBar1)); }
 
 void TForm1::showPrice_SWChange() {
-  view_.SetText(Ctl::showPrice_SW, view_.Checked(Ctl::showPrice_SW) ? "ON" : "OFF");
+  FView.SetText(Ctl::showPrice_SW, FView.Checked(Ctl::showPrice_SW) ? "ON" : "OFF");
 }
 
 void TForm1::versionInfoClick() {
-  view_.ShowMessage(
+  FView.ShowMessage(
       "本软件包括OrvantisV*.exe和vorlixdll_V*.dll系列应用程序和动态库\r\n（*为版本数字）");
 }
 

@@ -120,9 +120,9 @@ class TForm1 : public CentreEvents {
   std::uint32_t HostProcessId() const { return FHostProcessId; }
 
  private:
-  platform::Env& env_;
-  CentreView& view_;
-  CentreSystem& system_;
+  platform::Env& FEnv;
+  CentreView& FView;
+  CentreSystem& FSystem;
 
   std::string FPeriodSuffix;
   std::string FRunID;
@@ -134,7 +134,7 @@ class TForm1 : public CentreEvents {
   // looks for that process's main window.
   std::uint32_t FHostProcessId = 0;
   // Expires with the window: work that ends later (a test mail's completion) finds it gone.
-  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+  std::shared_ptr<const bool> FAlive = std::make_shared<const bool>(true);
 };
 
 }  // namespace centre

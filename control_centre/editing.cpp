@@ -127,88 +127,88 @@ bool Storable(CentreView& view, Ctl message_line, bool key_ok, Ctl key_edit, std
 }  // namespace
 
 void TForm1::upDateDAY_SorvanePClick() {
-  const std::string rate = view_.Text(Ctl::dayCut_Rate);
+  const std::string rate = FView.Text(Ctl::dayCut_Rate);
   if (rate.empty()) {
-    view_.SetFocus(Ctl::dayCut_Rate);
-    view_.SetText(Ctl::showMsgline, kRefusedRate);
+    FView.SetFocus(Ctl::dayCut_Rate);
+    FView.SetText(Ctl::showMsgline, kRefusedRate);
     return;
   }
-  const std::string code = view_.Text(Ctl::txtPr_ID);
+  const std::string code = FView.Text(Ctl::txtPr_ID);
   if (code.empty()) {
-    view_.SetFocus(Ctl::txtPr_ID);
-    view_.SetText(Ctl::showMsgline, kRefusedCode);
+    FView.SetFocus(Ctl::txtPr_ID);
+    FView.SetText(Ctl::showMsgline, kRefusedCode);
     return;
   }
-  const std::optional<std::string> key = CodeKey(env_, code);
-  if (!Storable(view_, Ctl::showMsgline, key && vx::IniFile::IsSafeKey(*key), Ctl::txtPr_ID, rate,
+  const std::optional<std::string> key = CodeKey(FEnv, code);
+  if (!Storable(FView, Ctl::showMsgline, key && vx::IniFile::IsSafeKey(*key), Ctl::txtPr_ID, rate,
                 Ctl::dayCut_Rate)) {
     return;
   }
-  const bool on = view_.Checked(Ctl::showPrice_SW);
-  vx::IniFile(DataFilePath(env_, kDayCutRateFile))
+  const bool on = FView.Checked(Ctl::showPrice_SW);
+  vx::IniFile(DataFilePath(FEnv, kDayCutRateFile))
       .WriteString(FCurrentSection, *key, DayCutRateValue(rate, on));
-  vx::IniFile(DataFilePath(env_, kDayCutDateFile))
-      .WriteString(FCurrentSection, *key, DayCutDateText(view_.DateTime(Ctl::zeroPoint1)));
-  view_.SetText(Ctl::showMsgline, code + kSavedDayCut);
+  vx::IniFile(DataFilePath(FEnv, kDayCutDateFile))
+      .WriteString(FCurrentSection, *key, DayCutDateText(FView.DateTime(Ctl::zeroPoint1)));
+  FView.SetText(Ctl::showMsgline, code + kSavedDayCut);
   ClickHostChart();
 }
 
 void TForm1::btnZeroPointSaveClick() {
-  const std::string value = ZeroPointText(view_.DateTime(Ctl::zpDateTime_dll));
-  const std::optional<std::string> key = CodeKey(env_, view_.Text(Ctl::txtPr_ID));
-  if (!Storable(view_, Ctl::msg10, key && IsStorableKey(*key), Ctl::txtPr_ID, value,
+  const std::string value = ZeroPointText(FView.DateTime(Ctl::zpDateTime_dll));
+  const std::optional<std::string> key = CodeKey(FEnv, FView.Text(Ctl::txtPr_ID));
+  if (!Storable(FView, Ctl::msg10, key && IsStorableKey(*key), Ctl::txtPr_ID, value,
                 Ctl::zpDateTime_dll)) {
     return;
   }
   {
-    TDatFile store(DataFilePath(env_, kZeroPointFile));
+    TDatFile store(DataFilePath(FEnv, kZeroPointFile));
     store.WriteString(kZeroPointSection, *key, value);
   }
   ClickHostChart();
-  view_.SetText(Ctl::msg10, kSavedZeroPoint);
+  FView.SetText(Ctl::msg10, kSavedZeroPoint);
 }
 
 void TForm1::btnZP_shift_SaveClick() {
-  const std::optional<std::string> code = CodeKey(env_, view_.Text(Ctl::txtPr_ID));
+  const std::optional<std::string> code = CodeKey(FEnv, FView.Text(Ctl::txtPr_ID));
   const std::string key = code ? vx::ShiftKey(*code, FPeriodSuffix) : std::string();
-  const std::string value = view_.Text(Ctl::txtShift);
-  if (!Storable(view_, Ctl::msg10, code && IsStorableKey(key), Ctl::txtPr_ID, value,
+  const std::string value = FView.Text(Ctl::txtShift);
+  if (!Storable(FView, Ctl::msg10, code && IsStorableKey(key), Ctl::txtPr_ID, value,
                 Ctl::txtShift)) {
     return;
   }
   {
-    TDatFile store(DataFilePath(env_, kShiftFile));
+    TDatFile store(DataFilePath(FEnv, kShiftFile));
     store.WriteString(kShiftSection, key, value);
   }
   ClickHostChart();
-  view_.SetText(Ctl::msg10, kSavedShift);
+  FView.SetText(Ctl::msg10, kSavedShift);
 }
 
 void TForm1::btnCopyDataClick() {
-  const std::string date = view_.Text(Ctl::lblZeroPoint1);
+  const std::string date = FView.Text(Ctl::lblZeroPoint1);
   if (date != "-" && date != "原点未设置") {
-    view_.SetDateTime(Ctl::zeroPoint1, ParseShownDayCutDate(date, view_.DateTime(Ctl::zeroPoint1)));
+    FView.SetDateTime(Ctl::zeroPoint1, ParseShownDayCutDate(date, FView.DateTime(Ctl::zeroPoint1)));
   }
-  view_.SetChecked(Ctl::showPrice_SW, view_.Text(Ctl::lblShowPrice_SW) == "ON");
-  const std::string rate = view_.Text(Ctl::lbldayCut_Rate);
-  if (rate != "-") view_.SetText(Ctl::dayCut_Rate, rate);
+  FView.SetChecked(Ctl::showPrice_SW, FView.Text(Ctl::lblShowPrice_SW) == "ON");
+  const std::string rate = FView.Text(Ctl::lbldayCut_Rate);
+  if (rate != "-") FView.SetText(Ctl::dayCut_Rate, rate);
 }
 
 void TForm1::dayCut_RateExit() {
-  if (IsDecimalText(view_.Text(Ctl::dayCut_Rate))) {
-    view_.SetText(Ctl::showMsgline, "");
+  if (IsDecimalText(FView.Text(Ctl::dayCut_Rate))) {
+    FView.SetText(Ctl::showMsgline, "");
   } else {
-    view_.SetFocus(Ctl::dayCut_Rate);
-    view_.SetText(Ctl::showMsgline, kRateNotNumber);
+    FView.SetFocus(Ctl::dayCut_Rate);
+    FView.SetText(Ctl::showMsgline, kRateNotNumber);
   }
 }
 
 void TForm1::txtShiftExit() {
-  if (IsSignedIntegerText(view_.Text(Ctl::txtShift))) {
-    view_.SetText(Ctl::msg10, "");
+  if (IsSignedIntegerText(FView.Text(Ctl::txtShift))) {
+    FView.SetText(Ctl::msg10, "");
   } else {
-    view_.SetFocus(Ctl::txtShift);
-    view_.SetText(Ctl::msg10, kShiftNotInteger);
+    FView.SetFocus(Ctl::txtShift);
+    FView.SetText(Ctl::msg10, kShiftNotInteger);
   }
 }
 
@@ -234,30 +234,30 @@ std::optional<std::string> ConfirmDelete(platform::Env& env, CentreView& view,
 
 void TForm1::DelOnDAYSorvaneClick() {
   const std::optional<std::string> key =
-      ConfirmDelete(env_, view_, view_.Text(Ctl::txtPr_ID), Ctl::showMsgline);
+      ConfirmDelete(FEnv, FView, FView.Text(Ctl::txtPr_ID), Ctl::showMsgline);
   if (!key) return;
-  vx::IniFile(DataFilePath(env_, kDayCutDateFile)).DeleteKey(FCurrentSection, *key);
-  vx::IniFile(DataFilePath(env_, kDayCutRateFile)).DeleteKey(FCurrentSection, *key);
-  view_.SetText(Ctl::txtPr_ID, "");
+  vx::IniFile(DataFilePath(FEnv, kDayCutDateFile)).DeleteKey(FCurrentSection, *key);
+  vx::IniFile(DataFilePath(FEnv, kDayCutRateFile)).DeleteKey(FCurrentSection, *key);
+  FView.SetText(Ctl::txtPr_ID, "");
 }
 
 void TForm1::DeLClick() {
   const Ctl line = FCurrentSection == kSectionVorlixDll ? Ctl::msg10 : Ctl::showMsgline;
   const std::optional<std::string> key =
-      ConfirmDelete(env_, view_, view_.Text(Ctl::txtPr_ID), line);
+      ConfirmDelete(FEnv, FView, FView.Text(Ctl::txtPr_ID), line);
   if (!key) return;
-  vx::IniFile(DataFilePath(env_, kRotationFile)).DeleteKey(FCurrentSection, *key);
+  vx::IniFile(DataFilePath(FEnv, kRotationFile)).DeleteKey(FCurrentSection, *key);
 }
 
 void TForm1::Button7Click() { DeLClick(); }
 
 void TForm1::Button9Click() { DeLClick(); }
 
-void TForm1::Button1Click() { TDatFile store(DataFilePath(env_, kZeroPointFile)); }
+void TForm1::Button1Click() { TDatFile store(DataFilePath(FEnv, kZeroPointFile)); }
 
 void TForm1::Button3Click() {
   using namespace std::chrono;
-  const platform::LocalTime t = view_.DateTime(Ctl::zeroPoint1);
+  const platform::LocalTime t = FView.DateTime(Ctl::zeroPoint1);
   const year_month_day date{year{t.year}, month{static_cast<unsigned>(t.month)},
                             day{static_cast<unsigned>(t.day)}};
   TCircle circle;

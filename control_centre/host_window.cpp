@@ -29,7 +29,7 @@ bool EnumHostWindowsProc(Desktop& desktop, WindowId window, std::uint32_t host_p
 }
 
 WindowId TForm1::FindHostWindow() {
-  Desktop& desktop = system_.GetDesktop();
+  Desktop& desktop = FSystem.GetDesktop();
   const auto processes = desktop.Processes();
   if (!processes) return 0;
   bool matched = false;
@@ -50,7 +50,7 @@ WindowId TForm1::FindHostWindow() {
 }
 
 void TForm1::ClickHostChart() {
-  Desktop& desktop = system_.GetDesktop();
+  Desktop& desktop = FSystem.GetDesktop();
   WindowId host = 0;
   if (FHostWnd != 0 && desktop.IsWindow(FHostWnd)) {
     host = FHostWnd;
@@ -60,7 +60,7 @@ void TForm1::ClickHostChart() {
   }
   if (host == 0) return;
 
-  system_.Sleep(50);
+  FSystem.Sleep(50);
   const Point size = desktop.ClientSize(host);
   Point point{size.x / 2, size.y / 2};
   WindowId current = host;
@@ -75,20 +75,20 @@ void TForm1::ClickHostChart() {
 
   bool style_switched = false;
   FormStyle saved_style = FormStyle::Normal;
-  if (view_.Checked(Ctl::OnTop)) {
-    saved_style = view_.Style();
-    view_.SetStyle(FormStyle::StayOnTop);
-    view_.ProcessMessages();
+  if (FView.Checked(Ctl::OnTop)) {
+    saved_style = FView.Style();
+    FView.SetStyle(FormStyle::StayOnTop);
+    FView.ProcessMessages();
     style_switched = true;
   }
   desktop.SetForegroundWindow(host);
-  system_.Sleep(30);
+  FSystem.Sleep(30);
   desktop.SetCursorPos(screen);
   desktop.SendLeftClicks(2);
   desktop.SetCursorPos(saved_cursor);
-  system_.Sleep(30);
-  desktop.SetForegroundWindow(view_.WindowHandle());
-  if (style_switched) view_.SetStyle(saved_style);
+  FSystem.Sleep(30);
+  desktop.SetForegroundWindow(FView.WindowHandle());
+  if (style_switched) FView.SetStyle(saved_style);
 }
 
 }  // namespace centre

@@ -67,8 +67,8 @@ inline constexpr char kPortTaken[] =
 }  // namespace
 
 void TForm1::LUDPComponent1Receive() {
-  UdpListener& listener = system_.Listener();
-  if (!view_.Checked(Ctl::listenUDP)) {
+  UdpListener& listener = FSystem.Listener();
+  if (!FView.Checked(Ctl::listenUDP)) {
     listener.Read();  // dropped
     return;
   }
@@ -83,55 +83,55 @@ void TForm1::LUDPComponent1Receive() {
     // The datagram carries the code in the host's bytes: the window shows it as text, and the
     // lookups use the host's bytes of what the window shows, the keys the library writes.
     FPeriodSuffix = id->suffix;
-    view_.SetText(Ctl::txtPr_ID, env_.HostTextToUtf8(id->code));
-    view_.SetText(Ctl::Label15, PeriodName(FPeriodSuffix));
-    const std::string code = CodeKey(env_, view_.Text(Ctl::txtPr_ID)).value_or(id->code);
-    const std::string zero_path = DataFilePath(env_, kZeroPointFile);
+    FView.SetText(Ctl::txtPr_ID, FEnv.HostTextToUtf8(id->code));
+    FView.SetText(Ctl::Label15, PeriodName(FPeriodSuffix));
+    const std::string code = CodeKey(FEnv, FView.Text(Ctl::txtPr_ID)).value_or(id->code);
+    const std::string zero_path = DataFilePath(FEnv, kZeroPointFile);
     const std::string zero = ReadDatFileValue(zero_path, kZeroPointSection, code, "");
-    view_.SetText(Ctl::msg10, "");
+    FView.SetText(Ctl::msg10, "");
     if (zero.empty()) {
-      view_.SetText(Ctl::lbl_ZeroPoint_DT, kZeroPointNotFound);
-      view_.SetText(Ctl::lblShift, "");
+      FView.SetText(Ctl::lbl_ZeroPoint_DT, kZeroPointNotFound);
+      FView.SetText(Ctl::lblShift, "");
       return;
     }
-    view_.SetColor(Ctl::zpDateTime_dll, kDefaultColor);
+    FView.SetColor(Ctl::zpDateTime_dll, kDefaultColor);
     try {
-      view_.SetText(Ctl::lbl_ZeroPoint_DT, zero);
+      FView.SetText(Ctl::lbl_ZeroPoint_DT, zero);
     } catch (const std::exception& e) {
-      view_.SetText(Ctl::msg10, std::string("error:") + e.what() + "--：" + zero_path);
+      FView.SetText(Ctl::msg10, std::string("error:") + e.what() + "--：" + zero_path);
     }
     std::string key;
     if (code.find('.') != std::string::npos) {
       key = vx::ShiftKey(code, FPeriodSuffix);
     } else {
-      view_.SetText(Ctl::msg10, kBadCode + env_.HostTextToUtf8(id->code + id->suffix));
+      FView.SetText(Ctl::msg10, kBadCode + FEnv.HostTextToUtf8(id->code + id->suffix));
     }
     const std::string shift =
-        ReadDatFileValue(DataFilePath(env_, kShiftFile), kShiftSection, key, "");
-    view_.SetText(Ctl::lblShift, shift.empty() ? kShiftNotFound : shift);
+        ReadDatFileValue(DataFilePath(FEnv, kShiftFile), kShiftSection, key, "");
+    FView.SetText(Ctl::lblShift, shift.empty() ? kShiftNotFound : shift);
   } else if (FCurrentSection == kSectionDayCut) {
     // The code's bytes are the key of both INI files; the window shows them as text.
-    view_.SetText(Ctl::txtPr_ID, env_.HostTextToUtf8(id->code));
+    FView.SetText(Ctl::txtPr_ID, FEnv.HostTextToUtf8(id->code));
     const std::string date =
-        vx::ReadIniValue(DataFilePath(env_, kDayCutDateFile), FCurrentSection, id->code);
-    view_.SetText(Ctl::showMsgline, "");
-    view_.SetText(Ctl::lblZeroPoint1, DayCutDateCaption(date));
+        vx::ReadIniValue(DataFilePath(FEnv, kDayCutDateFile), FCurrentSection, id->code);
+    FView.SetText(Ctl::showMsgline, "");
+    FView.SetText(Ctl::lblZeroPoint1, DayCutDateCaption(date));
     const RateCaptions rate = RateCaptionsOf(
-        vx::ReadIniValue(DataFilePath(env_, kDayCutRateFile), FCurrentSection, id->code));
-    view_.SetText(Ctl::lbldayCut_Rate, rate.rate);
-    view_.SetText(Ctl::lblShowPrice_SW, rate.price_switch);
+        vx::ReadIniValue(DataFilePath(FEnv, kDayCutRateFile), FCurrentSection, id->code));
+    FView.SetText(Ctl::lbldayCut_Rate, rate.rate);
+    FView.SetText(Ctl::lblShowPrice_SW, rate.price_switch);
   }
 }
 
 void TForm1::LUDPComponent1Error(const std::string& /*message*/) {
-  DeleteRegValue(env_, "UDP_Port");
+  DeleteRegValue(FEnv, "UDP_Port");
   try {
-    vx::IniFile(DataFilePath(env_, kConfigIniName)).DeleteKey(kConfigSection, "UDP_Port");
+    vx::IniFile(DataFilePath(FEnv, kConfigIniName)).DeleteKey(kConfigSection, "UDP_Port");
   } catch (const std::exception&) {
     // The program ends either way; the next start rewrites the file.
   }
-  view_.ShowMessage(kPortTaken);
-  system_.EndProgram(1);
+  FView.ShowMessage(kPortTaken);
+  FSystem.EndProgram(1);
 }
 
 }  // namespace centre

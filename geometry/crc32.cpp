@@ -12,9 +12,9 @@ namespace {
 // Slicing by sixteen: table k advances a byte that lies k further bytes back in the register.
 constexpr std::array<std::array<std::uint32_t, 256>, 16> MakeSliceTables() {
   std::array<std::array<std::uint32_t, 256>, 16> t{};
-  t[0] = CrcTable;
+  t[0] = kCrcTable;
   for (int k = 1; k < 16; ++k) {
-    for (int i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ CrcTable[t[k - 1][i] & 0xFFu];
+    for (int i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ kCrcTable[t[k - 1][i] & 0xFFu];
   }
   return t;
 }
@@ -116,7 +116,7 @@ std::uint32_t UpdateCrcPortable(std::uint32_t crc, const unsigned char* bytes, s
           kSlices[3][d & 0xFFu] ^ kSlices[2][(d >> 8) & 0xFFu] ^ kSlices[1][(d >> 16) & 0xFFu] ^
           kSlices[0][d >> 24];
   }
-  for (; count > 0; ++bytes, --count) crc = (crc >> 8) ^ CrcTable[(crc ^ *bytes) & 0xFFu];
+  for (; count > 0; ++bytes, --count) crc = (crc >> 8) ^ kCrcTable[(crc ^ *bytes) & 0xFFu];
   return crc;
 }
 

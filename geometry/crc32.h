@@ -21,10 +21,10 @@ constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
 }
 
 // Built at compile time: there is nothing to fill on first use and nothing to race on.
-inline constexpr std::array<std::uint32_t, 256> CrcTable = MakeCrcTable();
+inline constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
 
-// Runs the register over `count` bytes in buffer order; the same as one CrcTable step per byte,
-// register = (register >> 8) ^ CrcTable[(register ^ byte) & 0xFF]. Where the processor has the
+// Runs the register over `count` bytes in buffer order; the same as one kCrcTable step per byte,
+// register = (register >> 8) ^ kCrcTable[(register ^ byte) & 0xFF]. Where the processor has the
 // carry-less multiply (x86 PCLMULQDQ, checked at run time), runs of kCrcFoldingMinimum bytes and
 // more are folded 64 bytes at a time; otherwise, and for the rest, UpdateCrcPortable.
 std::uint32_t UpdateCrc(std::uint32_t crc, const unsigned char* bytes, std::size_t count);

@@ -46,12 +46,12 @@ const TDatSection* FindSection(const std::vector<TDatSection>& sections, std::st
 }  // namespace
 
 void ScrambleBuffer(unsigned char* bytes, std::size_t count) {
-  constexpr std::size_t kKeySize = ScrambleKey.size();
+  constexpr std::size_t kKeySize = kScrambleKey.size();
   std::size_t i = 0;
   for (; i + kKeySize <= count; i += kKeySize) {
-    for (std::size_t k = 0; k < kKeySize; ++k) bytes[i + k] ^= ScrambleKey[k];
+    for (std::size_t k = 0; k < kKeySize; ++k) bytes[i + k] ^= kScrambleKey[k];
   }
-  for (std::size_t k = 0; i < count; ++i, ++k) bytes[i] ^= ScrambleKey[k];
+  for (std::size_t k = 0; i < count; ++i, ++k) bytes[i] ^= kScrambleKey[k];
 }
 
 void WriteStreamString(std::string& image, std::string_view text) {
@@ -61,18 +61,18 @@ void WriteStreamString(std::string& image, std::string_view text) {
 
 bool TDatReader::ReadInt32(std::int32_t& value) {
   if (Remaining() < 4) return false;
-  const std::uint32_t u = GetUInt32(reinterpret_cast<const unsigned char*>(bytes_.data() + pos_));
-  pos_ += 4;
+  const std::uint32_t u = GetUInt32(reinterpret_cast<const unsigned char*>(FBytes.data() + FPos));
+  FPos += 4;
   value = static_cast<std::int32_t>(u);  // two's complement, defined since C++20
   return true;
 }
 
 bool TDatReader::ReadText(std::string_view& text) {
   if (Remaining() < 4) return false;
-  const std::uint32_t u = GetUInt32(reinterpret_cast<const unsigned char*>(bytes_.data() + pos_));
+  const std::uint32_t u = GetUInt32(reinterpret_cast<const unsigned char*>(FBytes.data() + FPos));
   if (u > 0x7FFFFFFFu || u > Remaining() - 4) return false;  // negative, or past the end
-  text = bytes_.substr(pos_ + 4, u);
-  pos_ += 4 + u;
+  text = FBytes.substr(FPos + 4, u);
+  FPos += 4 + u;
   return true;
 }
 
@@ -84,15 +84,15 @@ bool ReadStreamString(TDatReader& reader, std::string& text) {
 }
 
 std::string EncodeDatImage(const std::vector<TDatSection>& sections) {
-  std::size_t size = DatFileMinSize;
+  std::size_t size = kDatFileMinSize;
   for (const auto& s : sections) {
     size += 8 + s.Name.size();
     for (const auto& line : s.Lines) size += 8 + line.size() - (line.find('=') != line.npos);
   }
   std::string image;
   image.reserve(size);
-  image.append(DatFileMagic.data(), DatFileMagic.size());
-  PutUInt16(image, DatFileVersion);
+  image.append(kDatFileMagic.data(), kDatFileMagic.size());
+  PutUInt16(image, kDatFileVersion);
   PutUInt16(image, 0);
   PutCount(image, sections.size());
   for (const auto& s : sections) {
@@ -106,7 +106,7 @@ std::string EncodeDatImage(const std::vector<TDatSection>& sections) {
     }
   }
   auto* bytes = reinterpret_cast<unsigned char*>(image.data());
-  ScrambleBuffer(bytes + DatFileHeaderSize, image.size() - DatFileHeaderSize);
+  ScrambleBuffer(bytes + kDatFileHeaderSize, image.size() - kDatFileHeaderSize);
   PutUInt32(image, Crc32(image));
   return image;
 }
@@ -114,17 +114,17 @@ std::string EncodeDatImage(const std::vector<TDatSection>& sections) {
 bool DecodeDatImage(std::string image, std::vector<TDatSection>& sections) {
   sections.clear();
   const std::size_t n = image.size();
-  if (n < DatFileMinSize) return false;
-  if (std::memcmp(image.data(), DatFileMagic.data(), DatFileMagic.size()) != 0) return false;
+  if (n < kDatFileMinSize) return false;
+  if (std::memcmp(image.data(), kDatFileMagic.data(), kDatFileMagic.size()) != 0) return false;
   auto* bytes = reinterpret_cast<unsigned char*>(image.data());
   const unsigned version = bytes[4] | static_cast<unsigned>(bytes[5]) << 8;
-  if (version > DatFileVersion) return false;
+  if (version > kDatFileVersion) return false;
   // bytes 6 and 7: the reserved word, not interpreted
   if (GetUInt32(bytes + n - 4) != Crc32(bytes, n - 4)) return false;
 
-  const std::size_t body_size = n - 4 - DatFileHeaderSize;
-  ScrambleBuffer(bytes + DatFileHeaderSize, body_size);
-  TDatReader reader(std::string_view(image.data() + DatFileHeaderSize, body_size));
+  const std::size_t body_size = n - 4 - kDatFileHeaderSize;
+  ScrambleBuffer(bytes + kDatFileHeaderSize, body_size);
+  TDatReader reader(std::string_view(image.data() + kDatFileHeaderSize, body_size));
   std::int32_t section_count = 0;
   if (!reader.ReadInt32(section_count) || section_count < 0) return false;
   std::vector<TDatSection> result;
@@ -152,18 +152,18 @@ bool DecodeDatImage(std::string image, std::vector<TDatSection>& sections) {
 std::optional<std::string> FindDatImageValue(std::string image, std::string_view section,
                                              std::string_view key) {
   const std::size_t n = image.size();
-  if (n < DatFileMinSize) return std::nullopt;
-  if (std::memcmp(image.data(), DatFileMagic.data(), DatFileMagic.size()) != 0) {
+  if (n < kDatFileMinSize) return std::nullopt;
+  if (std::memcmp(image.data(), kDatFileMagic.data(), kDatFileMagic.size()) != 0) {
     return std::nullopt;
   }
   auto* bytes = reinterpret_cast<unsigned char*>(image.data());
   const unsigned version = bytes[4] | static_cast<unsigned>(bytes[5]) << 8;
-  if (version > DatFileVersion) return std::nullopt;
+  if (version > kDatFileVersion) return std::nullopt;
   if (GetUInt32(bytes + n - 4) != Crc32(bytes, n - 4)) return std::nullopt;
 
-  const std::size_t body_size = n - 4 - DatFileHeaderSize;
-  ScrambleBuffer(bytes + DatFileHeaderSize, body_size);
-  TDatReader reader(std::string_view(image.data() + DatFileHeaderSize, body_size));
+  const std::size_t body_size = n - 4 - kDatFileHeaderSize;
+  ScrambleBuffer(bytes + kDatFileHeaderSize, body_size);
+  TDatReader reader(std::string_view(image.data() + kDatFileHeaderSize, body_size));
   std::int32_t section_count = 0;
   if (!reader.ReadInt32(section_count) || section_count < 0) return std::nullopt;
   bool section_seen = false;  // only the first section of that name counts

@@ -6,7 +6,7 @@
 //   4     2  version, unsigned 16-bit: 1 (files above 1 are not read)
 //   6     2  reserved, unsigned 16-bit: written 0, ignored
 //   8     4  section count, signed 32-bit                              } scrambled with
-//   12    .. per section: name, entry count (signed 32-bit),           } ScrambleKey from
+//   12    .. per section: name, entry count (signed 32-bit),           } kScrambleKey from
 //            per entry: key, value                                     } offset 8 to n-5
 //   n-4   4  CRC-32 of bytes 0 to n-5 as stored
 // A text is its byte length (signed 32-bit) followed by its bytes, with no terminator.
@@ -28,17 +28,17 @@
 
 #include "common/same_text.h"
 
-inline constexpr std::array<char, 4> DatFileMagic = {'V', 'L', 'D', 'F'};
-inline constexpr std::uint16_t DatFileVersion = 1;
-inline constexpr std::size_t DatFileHeaderSize = 8;  // magic, version, reserved word
-inline constexpr std::size_t DatFileMinSize = 16;    // header, section count, CRC
+inline constexpr std::array<char, 4> kDatFileMagic = {'V', 'L', 'D', 'F'};
+inline constexpr std::uint16_t kDatFileVersion = 1;
+inline constexpr std::size_t kDatFileHeaderSize = 8;  // magic, version, reserved word
+inline constexpr std::size_t kDatFileMinSize = 16;    // header, section count, CRC
 
 // The XOR table of the body. Both deliverables read the files the other writes, so this table
 // can never change without making every stored file unreadable.
-inline constexpr std::array<unsigned char, 16> ScrambleKey = {
+inline constexpr std::array<unsigned char, 16> kScrambleKey = {
     0x9C, 0x8D, 0x0A, 0xCA, 0xAC, 0xF9, 0x21, 0xC1, 0x4C, 0xC2, 0x9E, 0xDD, 0xA1, 0x0D, 0x3E, 0x6D};
 
-// XORs byte i of the buffer with ScrambleKey[i mod 16], in place. Scrambles and unscrambles.
+// XORs byte i of the buffer with kScrambleKey[i mod 16], in place. Scrambles and unscrambles.
 void ScrambleBuffer(unsigned char* bytes, std::size_t count);
 
 // Appends one text record (length, then bytes) to an image. Throws std::length_error for a text
@@ -49,15 +49,15 @@ void WriteStreamString(std::string& image, std::string_view text);
 // that would run past the end, or a negative length, fails and moves nothing.
 class TDatReader {
  public:
-  explicit TDatReader(std::string_view bytes) : bytes_(bytes) {}
+  explicit TDatReader(std::string_view bytes) : FBytes(bytes) {}
   bool ReadInt32(std::int32_t& value);
   // One text record as a view into the buffer.
   bool ReadText(std::string_view& text);
-  std::size_t Remaining() const { return bytes_.size() - pos_; }
+  std::size_t Remaining() const { return FBytes.size() - FPos; }
 
  private:
-  std::string_view bytes_;
-  std::size_t pos_ = 0;
+  std::string_view FBytes;
+  std::size_t FPos = 0;
 };
 
 // Reads one text record. False when its length is negative or runs past the buffer.
@@ -74,7 +74,7 @@ struct TDatSection {
 std::string EncodeDatImage(const std::vector<TDatSection>& sections);
 
 // Reads a file image. Returns false, leaving `sections` empty, when the image is too short, has
-// another magic, a version above DatFileVersion, a CRC that does not match, or a count or length
+// another magic, a version above kDatFileVersion, a CRC that does not match, or a count or length
 // that is negative or runs past the body. Bytes after the last section are ignored.
 bool DecodeDatImage(std::string image, std::vector<TDatSection>& sections);
 

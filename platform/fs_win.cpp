@@ -16,11 +16,11 @@ struct Handle {
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
   ~Handle() {
-    if (ok()) CloseHandle(h);
+    if (Ok()) CloseHandle(h);
   }
-  bool ok() const { return h != INVALID_HANDLE_VALUE && h != nullptr; }
-  void close() {
-    if (ok()) CloseHandle(h);
+  bool Ok() const { return h != INVALID_HANDLE_VALUE && h != nullptr; }
+  void Close() {
+    if (Ok()) CloseHandle(h);
     h = INVALID_HANDLE_VALUE;
   }
 };
@@ -47,7 +47,7 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   Handle f(CreateFileW(Widen(path).c_str(), GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!f.ok()) return false;
+  if (!f.Ok()) return false;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(f.h, &size)) return false;
   out.clear();
@@ -118,7 +118,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
   std::string temp;
   std::wstring wtemp;
   Handle f(INVALID_HANDLE_VALUE);
-  for (int attempt = 0; !f.ok(); ++attempt) {
+  for (int attempt = 0; !f.Ok(); ++attempt) {
     temp = path + "." + std::to_string(GetCurrentProcessId()) + "-" +
            std::to_string(GetCurrentThreadId()) + "-" +
            std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
@@ -126,7 +126,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
     f.h = CreateFileW(wtemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                       nullptr);
     const DWORD create_error = GetLastError();
-    if (!f.ok() && (create_error != ERROR_FILE_EXISTS || attempt == 99)) {
+    if (!f.Ok() && (create_error != ERROR_FILE_EXISTS || attempt == 99)) {
       throw std::system_error(static_cast<int>(create_error), std::system_category(),
                               "cannot create " + temp);
     }
@@ -161,7 +161,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
 bool AppendToExistingFile(const std::string& path, std::string_view bytes) {
   Handle f(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!f.ok()) return false;
+  if (!f.Ok()) return false;
   if (SetFilePointer(f.h, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
       GetLastError() != NO_ERROR) {
     return false;
@@ -172,7 +172,7 @@ bool AppendToExistingFile(const std::string& path, std::string_view bytes) {
 bool CreateFileIfMissing(const std::string& path) {
   Handle f(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  return f.ok() || FileExists(path);
+  return f.Ok() || FileExists(path);
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // tls_win.cpp and tls_posix.cpp (through tls_os.h).
 #include <chrono>
 #include <climits>
+#include <memory>
 #include <mutex>
 
 #include "platform/tls.h"
@@ -69,11 +70,7 @@ std::string TlsErrorText(const std::string& fallback) {
 
 class Stream : public SecureStream {
  public:
-  Stream() { AcquireNetwork(); }
-  ~Stream() override {
-    Close();
-    ReleaseNetwork();
-  }
+  ~Stream() override { Close(); }
 
   void SetDeadline(std::chrono::steady_clock::time_point deadline) override {
     deadline_ = deadline;
@@ -277,6 +274,7 @@ class Stream : public SecureStream {
     return true;
   }
 
+  const std::unique_ptr<NetworkUse> network_ = UseNetwork();  // first: outlives the socket
   Socket socket_ = kNoSocket;
   SSL_CTX* ctx_ = nullptr;
   SSL* ssl_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace platform::tls_os {
@@ -69,10 +70,14 @@ void* FindSymbol(void* library, const char* name);
 using Socket = std::intptr_t;
 inline constexpr Socket kNoSocket = -1;
 
-// Starts and ends the use of the socket library (Winsock); nothing natively. A stream holds one
-// reference while it lives.
-void AcquireNetwork();
-void ReleaseNetwork();
+// The use of the socket library for the owner's lifetime: on Windows one reference to Winsock;
+// natively only the setting that lets a write to a closed connection fail rather than end the
+// process. A stream holds one while it lives.
+class NetworkUse {
+ public:
+  virtual ~NetworkUse() = default;
+};
+std::unique_ptr<NetworkUse> UseNetwork();
 
 // Connects to host:port within connect_timeout_ms in all (every address of the host is tried in
 // turn). The socket is left non-blocking: every wait is the caller's, through WaitReady.

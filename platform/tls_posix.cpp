@@ -20,7 +20,9 @@ namespace platform {
 
 TlsLibraryNames DefaultTlsLibraryNames() { return {"libssl.so.3", "libcrypto.so.3"}; }
 
-namespace tls_os {
+}  // namespace platform
+
+namespace platform::tls_os {
 
 void* OpenLibrary(const std::string& file_name) {
   return dlopen(file_name.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -28,15 +30,15 @@ void* OpenLibrary(const std::string& file_name) {
 
 void* FindSymbol(void* library, const char* name) { return dlsym(library, name); }
 
-void AcquireNetwork() {
+std::unique_ptr<NetworkUse> UseNetwork() {
   // A write to a connection the server has closed must fail, not end the process; TLS writes go
   // through the library's own write() calls, so the signal is ignored rather than flagged per call.
   struct sigaction current {};
   if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
     signal(SIGPIPE, SIG_IGN);
   }
+  return std::make_unique<NetworkUse>();
 }
-void ReleaseNetwork() {}
 
 namespace {
 
@@ -169,5 +171,4 @@ bool UseSystemRoots(const TlsApi& api, SSL_CTX* ctx) {
   return api.SSL_CTX_set_default_verify_paths(ctx) == 1;
 }
 
-}  // namespace tls_os
-}  // namespace platform
+}  // namespace platform::tls_os

@@ -12,13 +12,16 @@
 
 #include "platform/tls.h"
 #include "platform/tls_os.h"
+#include "platform/win_handle.h"
 #include "platform/win_text.h"
 
 namespace platform {
 
 TlsLibraryNames DefaultTlsLibraryNames() { return {"libssl-3-x64.dll", "libcrypto-3-x64.dll"}; }
 
-namespace tls_os {
+}  // namespace platform
+
+namespace platform::tls_os {
 
 void* OpenLibrary(const std::string& file_name) {
   // A bare name goes through the system's DLL search.
@@ -29,19 +32,20 @@ void* FindSymbol(void* library, const char* name) {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
-void AcquireNetwork() {
-  WSADATA data;
-  WSAStartup(MAKEWORD(2, 2), &data);
-}
-void ReleaseNetwork() { WSACleanup(); }
-
 namespace {
+
+// One reference to Winsock for as long as the stream lives.
+class WinsockNetworkUse : public NetworkUse {
+  WinsockUse winsock_;
+};
 
 SOCKET AsSocket(Socket s) { return static_cast<SOCKET>(s); }
 
 std::string ErrorText(int code) { return "socket error " + std::to_string(code); }
 
 }  // namespace
+
+std::unique_ptr<NetworkUse> UseNetwork() { return std::make_unique<WinsockNetworkUse>(); }
 
 Socket Connect(const std::string& host, const std::string& port, int connect_timeout_ms,
                std::string& error) {
@@ -180,5 +184,4 @@ bool UseSystemRoots(const TlsApi& api, SSL_CTX* ctx) {
   return added > 0;
 }
 
-}  // namespace tls_os
-}  // namespace platform
+}  // namespace platform::tls_os

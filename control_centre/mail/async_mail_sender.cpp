@@ -1,15 +1,13 @@
 #include "control_centre/mail/async_mail_sender.h"
 
-#include <pthread.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
-#include <system_error>
 
 #include "platform/secret_store.h"
+#include "platform/thread.h"
 
 namespace centre {
 namespace mail {
@@ -75,7 +73,7 @@ TEmailSendThread::TEmailSendThread(const mail::MailRuntime& runtime, const std::
                                    const std::string& password, const std::string& from,
                                    const std::string& to, const std::string& subject,
                                    const std::string& body)
-    : runtime_(runtime),
+    : FRuntime(runtime),
       FHost(host),
       FPort(port),
       FUserName(user_name),
@@ -92,22 +90,18 @@ TEmailSendThread::~TEmailSendThread() {
 }
 
 void TEmailSendThread::Start(std::unique_ptr<TEmailSendThread> thread) {
-  pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) throw std::system_error(ENOMEM, std::generic_category());
-  pthread_attr_setstacksize(&attr, kStackSize);
-  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
   ChangeRunning(+1);
-  pthread_t id;
-  const int rc = pthread_create(&id, &attr, &TEmailSendThread::ThreadEntry, thread.get());
-  pthread_attr_destroy(&attr);
-  if (rc != 0) {
+  try {
+    platform::StartDetachedThread(kStackSize, &TEmailSendThread::ThreadEntry, thread.get(),
+                                  "cannot start the mail thread");
+  } catch (...) {
     ChangeRunning(-1);
-    throw std::system_error(rc, std::generic_category(), "cannot start the mail thread");
+    throw;
   }
   thread.release();  // the thread frees itself
 }
 
-void* TEmailSendThread::ThreadEntry(void* self) {
+void TEmailSendThread::ThreadEntry(void* self) {
   auto* thread = static_cast<TEmailSendThread*>(self);
   try {
     thread->Execute();
@@ -116,7 +110,6 @@ void* TEmailSendThread::ThreadEntry(void* self) {
   }
   delete thread;
   ChangeRunning(-1);
-  return nullptr;
 }
 
 bool TEmailSendThread::WaitUntilAllFinished(int timeout_ms) {
@@ -127,7 +120,7 @@ bool TEmailSendThread::WaitUntilAllFinished(int timeout_ms) {
 
 void TEmailSendThread::EnsureSSLLoaded() {
   if (platform::TlsLibraryLoaded()) return;
-  if (!platform::LoadTlsLibrary(runtime_.tls_library)) {
+  if (!platform::LoadTlsLibrary(FRuntime.tls_library)) {
     throw std::runtime_error("无法加载 OpenSSL 库");
   }
 }
@@ -161,9 +154,9 @@ void TEmailSendThread::Execute() {
       FSmtp->FullSSL = UsesImplicitTls(FPort);
       FSmtp->AutoTLS = true;
       FSmtp->ConnectTimeoutMs = kConnectTimeoutMs;
-      FSmtp->TimeoutMs = runtime_.io_timeout_ms;
-      FSmtp->DeadlineMs = runtime_.send_deadline_ms;
-      FSmtp->Trust = runtime_.trust;
+      FSmtp->TimeoutMs = FRuntime.io_timeout_ms;
+      FSmtp->DeadlineMs = FRuntime.send_deadline_ms;
+      FSmtp->Trust = FRuntime.trust;
 
       if (!FSmtp->Login()) {
         FResultText = "SMTP 登录失败: " + FSmtp->ResultString();
@@ -197,8 +190,8 @@ void TEmailSendThread::Execute() {
   }
   FSmtp.reset();
   platform::WipeString(FPassword);
-  if (!Terminated() && OnComplete && runtime_.ui) {
-    runtime_.ui->RunAndWait([this] { DoComplete(); });
+  if (!Terminated() && OnComplete && FRuntime.ui) {
+    FRuntime.ui->RunAndWait([this] { DoComplete(); });
   }
 }
 

@@ -88,8 +88,8 @@ class TEmailSendThread {
 
   // Asks the thread to end: it then makes no completion call. Only while the thread has not
   // freed itself (tests ask before Start).
-  void Terminate() { terminated_ = true; }
-  bool Terminated() const { return terminated_; }
+  void Terminate() { FTerminated = true; }
+  bool Terminated() const { return FTerminated; }
 
   // Loads the TLS library under the runtime's names when it is not loaded; throws
   // std::runtime_error("无法加载 OpenSSL 库") when it still is not.
@@ -108,9 +108,9 @@ class TEmailSendThread {
   static bool WaitUntilAllFinished(int timeout_ms);
 
  private:
-  static void* ThreadEntry(void* self);
+  static void ThreadEntry(void* self);
 
-  mail::MailRuntime runtime_;
+  mail::MailRuntime FRuntime;
   std::unique_ptr<mail::SmtpClient> FSmtp;
   std::string FHost;
   std::string FPort;
@@ -122,7 +122,7 @@ class TEmailSendThread {
   std::vector<std::string> FBody;
   std::string FResultText;
   bool FSuccess = false;
-  std::atomic<bool> terminated_{false};
+  std::atomic<bool> FTerminated{false};
 };
 
 // True exactly when the port text is "465": TLS from the first byte; every other port upgrades

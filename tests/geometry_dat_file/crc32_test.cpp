@@ -10,9 +10,9 @@
 
 namespace {
 
-// register = (register >> 8) ^ CrcTable[(register ^ byte) & 0xFF], one byte at a time.
+// register = (register >> 8) ^ kCrcTable[(register ^ byte) & 0xFF], one byte at a time.
 std::uint32_t Bytewise(std::uint32_t reg, const unsigned char* p, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) reg = (reg >> 8) ^ CrcTable[(reg ^ p[i]) & 0xFFu];
+  for (std::size_t i = 0; i < n; ++i) reg = (reg >> 8) ^ kCrcTable[(reg ^ p[i]) & 0xFFu];
   return reg;
 }
 

@@ -115,7 +115,7 @@ void WriteSample(const std::string& path) {
 }
 
 // The sample store as saved. A change here means that files already stored by either
-// deliverable would no longer be read: change the format or ScrambleKey only with a migration.
+// deliverable would no longer be read: change the format or kScrambleKey only with a migration.
 constexpr std::string_view kGoldenHex =
     "564c4446010000009e8d0acaa1f921c10ea3edb8e0635901f9d963a7c9f821c14ccb9edda13b0e5dacbd3ae4"
     "ffb12ac14cc2acee913c0e5cb2bd33f99cf721c14cb8fbafce5d5104f2f959a2c59f55c04cc29ed6a10d3e5b"
@@ -124,8 +124,8 @@ constexpr std::string_view kGoldenHex =
 TEST(Crc32Test, StandardCheckValueAndTable) {
   EXPECT_EQ(Crc32(std::string_view("123456789")), 0xCBF43926u);
   EXPECT_EQ(Crc32(std::string_view()), 0u);
-  EXPECT_EQ(CrcTable[1], 0x77073096u);
-  EXPECT_EQ(CrcTable[255], 0x2D02EF8Du);
+  EXPECT_EQ(kCrcTable[1], 0x77073096u);
+  EXPECT_EQ(kCrcTable[255], 0x2D02EF8Du);
   // The register runs on across pieces.
   const std::string text(10000, 'x');
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -148,7 +148,7 @@ TEST(Crc32Test, MatchesBytewiseDefinition) {
     for (std::size_t len = 0; start + len <= data.size(); len += 7) {
       std::uint32_t reg = 0xFFFFFFFFu;
       for (std::size_t i = start; i < start + len; ++i)
-        reg = (reg >> 8) ^ CrcTable[(reg ^ p[i]) & 0xFF];
+        reg = (reg >> 8) ^ kCrcTable[(reg ^ p[i]) & 0xFF];
       ASSERT_EQ(Crc32(p + start, len), ~reg) << start << "+" << len;
     }
   }
@@ -158,7 +158,7 @@ TEST(ScrambleTest, KeyRepeatsEverySixteenBytesAndUndoesItself) {
   std::string buf(40, '\0');
   auto* p = reinterpret_cast<unsigned char*>(buf.data());
   ScrambleBuffer(p, buf.size());
-  for (std::size_t i = 0; i < buf.size(); ++i) EXPECT_EQ(p[i], ScrambleKey[i % 16]) << i;
+  for (std::size_t i = 0; i < buf.size(); ++i) EXPECT_EQ(p[i], kScrambleKey[i % 16]) << i;
   ScrambleBuffer(p, buf.size());
   EXPECT_EQ(buf, std::string(40, '\0'));
 }

@@ -23,7 +23,7 @@ void PutInt32(std::string& s, std::uint32_t v) {
 std::string ImageOf(const std::string& body) {
   std::string image("VLDF\x01\x00\x00\x00", 8);
   image += body;
-  ScrambleBuffer(reinterpret_cast<unsigned char*>(image.data()) + DatFileHeaderSize, body.size());
+  ScrambleBuffer(reinterpret_cast<unsigned char*>(image.data()) + kDatFileHeaderSize, body.size());
   PutInt32(image, Crc32(image));
   return image;
 }
