@@ -116,17 +116,17 @@ TEST(Frame, CallSocketSendsOnlyWhenConnected) {
   vx_test::FakeEnv env;
   vx_test::UdpListener listener;
   {
-    vorlix::CallSocket s(env, listener.Port());
+    vorlix::CallSocket s(env, listener.Port(), vorlix::SendPolicy::kWhileConnected);
     EXPECT_TRUE(s.connected());
-    s.SendIfConnected(std::string("a\0b\r\n", 5));
+    s.Send(std::string("a\0b\r\n", 5));
   }
   EXPECT_EQ(listener.Next(), std::string("a\0b\r\n", 5));
   EXPECT_EQ(env.sockets.disconnected, 1);
   env.connect_fails = true;
   {
-    vorlix::CallSocket s(env, listener.Port());
+    vorlix::CallSocket s(env, listener.Port(), vorlix::SendPolicy::kWhileConnected);
     EXPECT_FALSE(s.connected());
-    s.SendIfConnected("nothing");
+    s.Send("nothing");
   }
   EXPECT_TRUE(listener.Silent());
   EXPECT_EQ(env.sockets.disconnected, 1) << "an unconnected socket is not disconnected";
