@@ -98,7 +98,7 @@ inline void PutResult(const TFormulaRequest& req, std::int32_t i, float value) {
   if (i >= 0 && i < req.BarCount) req.Results[i] = value;
 }
 
-// --- the status socket -------------------------------------------------------------------------
+// --- the status socket -----------------------------------------------------------------------
 
 // The UDP sender that an export creates for one call. It sends to one peer and never reads; a
 // failed send is ignored.
