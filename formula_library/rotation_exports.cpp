@@ -95,14 +95,18 @@ std::string FlagText(float value, std::optional<std::int64_t> rounded) {
   return value > 0 ? "INF" : "-INF";
 }
 
+// The part of one rotation export that follows the shared steps: its walk and its header, on the
+// record, the call's status socket and the instrument's parameter value.
+using RotationBody = int (*)(platform::Env& env, const TFormulaRequest& req, CallSocket& status,
+                             const std::string& value);
+
 // What a rotation export does before its own part: read UDP_Port and RunID, open the call's
 // socket (sending whatever its connect reported), send the identification text, check the
-// record, read the parameter value and clear the result series; then `body`(socket, value).
+// record, read the parameter value and clear the result series; then `body`.
 // Every error ends the call with -1: once the socket is open it is sent as a status text, and it
 // is logged to an existing error_log.txt.
-template <typename Body>
 int RunRotationExport(platform::Env& env, const TFormulaRequest* req, std::string_view name,
-                      std::string_view tag, Body body) {
+                      std::string_view tag, RotationBody body) {
   if (req == nullptr) return -1;
   std::optional<CallSocket> status;
   try {
@@ -120,7 +124,7 @@ int RunRotationExport(platform::Env& env, const TFormulaRequest* req, std::strin
     }
     const std::string value = vx::ReadIniValue(DataFilePath(env, kDataFile), tag, code);
     FillResults(*req, 0.0f);
-    return body(*status, value);
+    return body(env, *req, *status, value);
   } catch (const std::exception& e) {
     if (status) SendFailure(*status, e);
     LogFailure(env, name, e);
@@ -383,17 +387,11 @@ int RaTimeBody(platform::Env& env, const TFormulaRequest& req, CallSocket& statu
 }  // namespace
 
 int RaPrice(platform::Env& env, const TFormulaRequest* req) {
-  return RunRotationExport(env, req, "RA_Price", kPriceTag,
-                           [&](CallSocket& status, const std::string& value) {
-                             return RaPriceBody(env, *req, status, value);
-                           });
+  return RunRotationExport(env, req, "RA_Price", kPriceTag, RaPriceBody);
 }
 
 int RaTime(platform::Env& env, const TFormulaRequest* req) {
-  return RunRotationExport(env, req, "RA_Time", kTimeTag,
-                           [&](CallSocket& status, const std::string& value) {
-                             return RaTimeBody(env, *req, status, value);
-                           });
+  return RunRotationExport(env, req, "RA_Time", kTimeTag, RaTimeBody);
 }
 
 }  // namespace vorlix
