@@ -11,7 +11,6 @@
 #include "common/numbers.h"
 #include "formula_library/errors.h"
 #include "formula_library/frame.h"
-#include "formula_library/level_support.h"
 #include "formula_library/list_exports.h"
 
 namespace vorlix {
@@ -127,10 +126,10 @@ class Ladder {
 int Circle24Price(platform::Env& env, const TFormulaRequest* req) {
   if (req == nullptr) return -1;
   try {
-    const LevelSettings settings = ReadLevelSettings(env);
-    LevelSocket status(env, settings.port);
+    const StatusSettings settings = ReadStatusSettings(env);
+    CallSocket status(env, settings.port, SendPolicy::kAlways);
     status.Send(TInstrumentIdMessage(settings.run_id, kTag, CodeOf(*req), req->DataType));
-    if (!LevelRequestUsable(*req, kMinBars)) return -1;
+    if (!HasBarsAndResults(*req, kMinBars)) return -1;
 
     const std::int32_t n = req->BarCount;
     const std::optional<std::int32_t> k = StepCount(*req);
@@ -167,9 +166,7 @@ int Circle24Price(platform::Env& env, const TFormulaRequest* req) {
     r[9] = static_cast<float>(n);
     return 1;
   } catch (const std::exception& e) {
-    LogLevelFailure(env, "circle24_Price", e);
-    return -1;
-  } catch (...) {
+    LogFailure(env, "circle24_Price", e);
     return -1;
   }
 }

@@ -18,7 +18,6 @@ namespace {
 constexpr std::uint16_t kTracePort = 8180;
 constexpr std::int32_t kDailyBars = 8;
 constexpr std::size_t kFirstPair = 2;  // items 0 and 1 are the header line's column names
-constexpr std::string_view kCrLf = "\r\n";
 
 // Digits only, between min and max of them; their value.
 std::optional<int> DigitsField(std::string_view text, std::size_t min, std::size_t max) {
@@ -31,7 +30,7 @@ std::optional<int> DigitsField(std::string_view text, std::size_t min, std::size
   return value;
 }
 
-int Import(platform::Env& env, const TFormulaRequest& req, TLUDPTest& udp) {
+int Import(platform::Env& env, const TFormulaRequest& req, CallSocket& udp) {
   const std::string code = CodeOf(req);
   // The code is the host's text: the file it names is that text in the path's UTF-8, and there
   // it names a file inside the "data" folder and nothing else (the trail byte 0x5C of a
@@ -152,18 +151,15 @@ int ExtDataImport2(platform::Env& env, const TFormulaRequest* req) {
     if (req->DataType != kDailyBars) return -1;
     if (req->Results == nullptr || (req->BarCount > 0 && req->Bars == nullptr)) return -1;
     FillResults(*req, 0.0f);
-    TLUDPTest udp(env);
-    // Every text goes out on this socket whatever the connect reported; a failed send is ignored.
-    udp.Connect("127.0.0.1", kTracePort);
+    CallSocket udp(env, kTracePort, SendPolicy::kAlways);
     udp.Send("this is trend msgIformation first line!!!");
     int result = -1;
     try {
       result = Import(env, *req, udp);
     } catch (const std::exception& e) {
-      udp.Send(TopExceptionText(e) + std::string(kCrLf));
+      SendFailureLine(udp, e);
       result = -1;
     }
-    udp.Disconnect();
     return result;
   } catch (const std::exception&) {
     return -1;

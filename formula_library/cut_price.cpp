@@ -12,8 +12,8 @@
 #include "common/numbers.h"
 #include "formula_library/errors.h"
 #include "formula_library/frame.h"
-#include "formula_library/level_support.h"
 #include "formula_library/list_exports.h"
+#include "formula_library/number_text.h"
 #include "geometry/square.h"
 
 namespace vorlix {
@@ -24,7 +24,6 @@ constexpr std::string_view kCutTag = "ShortCutPrice";
 constexpr std::string_view kRingTag = "BA_Price";
 constexpr std::int32_t kCutMinBars = 10;   // bar N-10 is read
 constexpr std::int32_t kRingMinBars = 53;  // element N-53 is written
-constexpr std::string_view kCrLf = "\r\n";
 // "倒数第" (counting from the end, the ...th) and "个" (one), UTF-8.
 constexpr std::string_view kFromEnd = "\xE5\x80\x92\xE6\x95\xB0\xE7\xAC\xAC";
 constexpr std::string_view kOne = "\xE4\xB8\xAA";
@@ -37,7 +36,7 @@ struct Zoom {
 // Steps 1 to 5 shared by both exports after the request check: the zoom text is read and
 // reported, and Z chosen. Throws EConvertError for a zoom text that is not a number.
 Zoom ChooseZoom(platform::Env& env, const TFormulaRequest& req, std::string_view tag,
-                LevelSocket& status) {
+                CallSocket& status) {
   const std::string text = vx::ReadIniValue(DataFilePath(env, kIniName), tag, CodeOf(req));
   status.Send("zoomRate=" + text);
   Zoom z;
@@ -82,7 +81,7 @@ std::string CutText(int i, float close, char separator) {
 // The eight cross levels around the most recent cut-short close among bars N-2 .. N-10, or all 0
 // when none can be cut short.
 TCircle CrossLevels(const TFormulaRequest& req, float zoom, float last, char separator,
-                    LevelSocket& status) {
+                    CallSocket& status) {
   TCircle circle;
   const std::int32_t n = req.BarCount;
   const double z = zoom;
@@ -130,10 +129,10 @@ float AutoZoomRate(float close) {
 int SCutPrice(platform::Env& env, const TFormulaRequest* req) {
   if (req == nullptr) return -1;
   try {
-    const LevelSettings settings = ReadLevelSettings(env);
-    LevelSocket status(env, settings.port);
+    const StatusSettings settings = ReadStatusSettings(env);
+    CallSocket status(env, settings.port, SendPolicy::kAlways);
     status.Send(TInstrumentIdMessage(settings.run_id, kCutTag, CodeOf(*req), req->DataType));
-    if (!LevelRequestUsable(*req, kCutMinBars)) return -1;
+    if (!HasBarsAndResults(*req, kCutMinBars)) return -1;
 
     const Zoom z = ChooseZoom(env, *req, kCutTag, status);
     const std::int32_t n = req->BarCount;
@@ -152,9 +151,7 @@ int SCutPrice(platform::Env& env, const TFormulaRequest* req) {
     WriteHeader(env, *req, z);
     return 1;
   } catch (const std::exception& e) {
-    LogLevelFailure(env, "S_CutPrice", e);
-    return -1;
-  } catch (...) {
+    LogFailure(env, "S_CutPrice", e);
     return -1;
   }
 }
@@ -162,10 +159,10 @@ int SCutPrice(platform::Env& env, const TFormulaRequest* req) {
 int BAPrice(platform::Env& env, const TFormulaRequest* req) {
   if (req == nullptr) return -1;
   try {
-    const LevelSettings settings = ReadLevelSettings(env);
-    LevelSocket status(env, settings.port);
+    const StatusSettings settings = ReadStatusSettings(env);
+    CallSocket status(env, settings.port, SendPolicy::kAlways);
     status.Send(TInstrumentIdMessage(settings.run_id, kRingTag, CodeOf(*req), req->DataType));
-    if (!LevelRequestUsable(*req, kRingMinBars)) return -1;
+    if (!HasBarsAndResults(*req, kRingMinBars)) return -1;
 
     const Zoom z = ChooseZoom(env, *req, kRingTag, status);
     status.Send("22----");
@@ -199,9 +196,7 @@ int BAPrice(platform::Env& env, const TFormulaRequest* req) {
     WriteHeader(env, *req, z);
     return 1;
   } catch (const std::exception& e) {
-    LogLevelFailure(env, "BA_Price", e);
-    return -1;
-  } catch (...) {
+    LogFailure(env, "BA_Price", e);
     return -1;
   }
 }

@@ -19,13 +19,11 @@
 
 #include <chrono>
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "common/contract.h"
-#include "formula_library/frame.h"
 #include "formula_library/request.h"
 #include "platform/env.h"
 
@@ -79,9 +77,5 @@ std::vector<std::int32_t> SelectPriceLevels(const std::vector<std::int32_t>& num
 //     failure ended it (null request, port texts that are no integers, absent series).
 int TwListCd1(platform::Env& env, const TFormulaRequest* req);
 int TwListCdSorvane3(platform::Env& env, const TFormulaRequest* req);
-
-// The day-cut exports' top-level failure path: "TOP Exception: <class> - <message>", without a
-// line break, on the status socket when it was created; returns -1.
-int DayCutFailure(std::optional<CallSocket>& status, const std::exception& e) noexcept;
 
 }  // namespace vorlix

@@ -22,7 +22,6 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr std::string_view kCrLf = "\r\n";
 constexpr float kZeroDate1Mark = 99.0f;
 constexpr float kZeroDate2Mark = 98.0f;
 constexpr float kDayCutMark = 68.0f;
@@ -33,13 +32,6 @@ constexpr std::int32_t kDayCutLead = 20;
 constexpr double kZeroDateFromIni = 24.0;
 // The zero date of an instrument without an entry in "vorlix_cd.ini": 11 November 2010.
 constexpr const char* kDefaultZeroDate = "101111";
-
-// A floating-point value that has no integer (not a number, infinite, out of range).
-class EInvalidOp : public LibraryError {
- public:
-  using LibraryError::LibraryError;
-  const char* ClassName() const noexcept override { return "EInvalidOp"; }
-};
 
 std::int64_t MidnightSeconds(sys_days day) {
   return static_cast<std::int64_t>(day.time_since_epoch().count()) * 86400;
@@ -185,13 +177,13 @@ int TwListCd1(platform::Env& env, const TFormulaRequest* req) {
   std::optional<CallSocket> status;
   try {
     const auto values = ReadRegistryValues(env, {"UDP_Port"});
-    status.emplace(env, PortOf(values[0].empty() ? "8180" : values[0]));
+    status.emplace(env, StatusPort(values[0]), SendPolicy::kWhileConnected);
 
     bool found = false;
     if (req->Param3 != nullptr && vx::RoundHalfEven(req->Param3[0]) == kZeroDateFromIni) {
       if (!platform::FileExists(path)) {
-        status->SendIfConnected(std::string(kCrLf) + "Param3 is 24 but CD_ini file not found: " +
-                                path + std::string(kCrLf));
+        status->Send(std::string(kCrLf) + "Param3 is 24 but CD_ini file not found: " + path +
+                     std::string(kCrLf));
         return -1;
       }
       std::string v = vx::ReadIniValue(path, kDayCutSection, CodeOf(*req));
@@ -219,16 +211,16 @@ int TwListCd1(platform::Env& env, const TFormulaRequest* req) {
       try {
         date1 = ZeroDate(*z1, "zero_date1", &anchor);
       } catch (const EConvertError& e) {
-        status->SendIfConnected("--DT1--" + ExceptionClassName(e) + ":" + e.what() +
-                                " zerodate1:" + std::to_string(*z1) + "***" + std::string(kCrLf));
+        status->Send("--DT1--" + ExceptionClassName(e) + ":" + e.what() +
+                     " zerodate1:" + std::to_string(*z1) + "***" + std::string(kCrLf));
         return -1;
       }
       sys_days date2;
       try {
         date2 = ZeroDate(*z2, "zero_date2", nullptr);
       } catch (const EConvertError& e) {
-        status->SendIfConnected("-DT2:" + ExceptionClassName(e) + ":" + e.what() +
-                                " zerodate2:" + std::to_string(*z2) + "***" + std::string(kCrLf));
+        status->Send("-DT2:" + ExceptionClassName(e) + ":" + e.what() +
+                     " zerodate2:" + std::to_string(*z2) + "***" + std::string(kCrLf));
         return -1;
       }
       MarkBars(*req, date1, date2, BuildDayCutDates(*anchor));
@@ -243,16 +235,10 @@ int TwListCd1(platform::Env& env, const TFormulaRequest* req) {
     }
     return result;
   } catch (const std::exception& e) {
-    return DayCutFailure(status, e);
+    // The failure goes to the status socket once it is open, without a line break.
+    if (status) SendFailure(*status, e);
+    return -1;
   }
-}
-
-int DayCutFailure(std::optional<CallSocket>& status, const std::exception& e) noexcept {
-  try {
-    if (status) status->SendIfConnected(TopExceptionText(e));
-  } catch (...) {
-  }
-  return -1;
 }
 
 }  // namespace vorlix

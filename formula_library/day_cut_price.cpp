@@ -1,5 +1,4 @@
 // TWLIST_CD_Sorvane3: day-cut price levels.
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -14,12 +13,12 @@
 #include "formula_library/errors.h"
 #include "formula_library/frame.h"
 #include "formula_library/list_exports.h"
+#include "formula_library/number_text.h"
 #include "geometry/square.h"
 
 namespace vorlix {
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
 constexpr float kPriceOnMark = 5.0f;
 
 // Status texts (UTF-8; the colons after 异常 and Exception and the commas of the warnings are
@@ -31,24 +30,8 @@ constexpr const char* kFewValues = "Warning:NumData < 5，Param1 not enough";
 constexpr const char* kZeroRate = "Warning: dayCut_Rate = 0，skip Price calculation ";
 constexpr const char* kNotRunning = "Orvantis exe is not running!";
 
-// A series that the call needs is absent.
-class EArgumentNilException : public LibraryError {
- public:
-  using LibraryError::LibraryError;
-  const char* ClassName() const noexcept override { return "EArgumentNilException"; }
-};
-
-// A 32-bit float as the shortest decimal text that reads back as the same value.
-std::string FloatText(float v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
-// Writes element i when the series has it.
-void Put(const TFormulaRequest& req, std::int32_t i, float value) {
-  if (i < req.BarCount) req.Results[i] = value;
-}
+// A Param1 value as the status text shows it.
+std::string ParamText(float v) { return SingleText(v, '.', SingleFormat::kShortest); }
 
 }  // namespace
 
@@ -83,8 +66,8 @@ int TwListCdSorvane3(platform::Env& env, const TFormulaRequest* req) {
         ReadRegistryValues(env, {"UDP_Port", "Pr_ID_Port", "RunID", "ServiceStatus"});
     const std::string& run_id = values[2];
     const std::string& service_status = values[3];
-    status.emplace(env, PortOf(values[0].empty() ? "8180" : values[0]));
-    identification.emplace(env, PortOf(values[1]));
+    status.emplace(env, StatusPort(values[0]), SendPolicy::kWhileConnected);
+    identification.emplace(env, PortOf(values[1]), SendPolicy::kWhileConnected);
 
     // Rate and price switch: "rate,ON|OFF,..." (a value without a comma is not an entry).
     float rate = 0.0f;
@@ -101,9 +84,9 @@ int TwListCdSorvane3(platform::Env& env, const TFormulaRequest* req) {
         if (r && std::isfinite(static_cast<float>(*r))) {
           rate = static_cast<float>(*r);
         } else {
-          status->SendIfConnected(kRateFailureBegin);
-          status->SendIfConnected(items[0]);
-          status->SendIfConnected(kRateFailureEnd);
+          status->Send(kRateFailureBegin);
+          status->Send(items[0]);
+          status->Send(kRateFailureEnd);
         }
       }
       if (items.size() >= 2 && items[1] == "ON") price_on = true;
@@ -113,12 +96,12 @@ int TwListCdSorvane3(platform::Env& env, const TFormulaRequest* req) {
     std::optional<std::chrono::year_month_day> zero_date;
     const std::string date_value =
         vx::ReadIniValue(DataFilePath(env, kDayCutDateFile), kDayCutSection, code);
-    if (!date_value.empty()) status->SendIfConnected("** " + date_value + " **");
+    if (!date_value.empty()) status->Send("** " + date_value + " **");
     if (date_value.size() >= 6) {
       const std::string text = "20" + date_value.substr(0, 2) + "-" + date_value.substr(2, 2) +
                                "-" + date_value.substr(4, 2);
       zero_date = ParseDashedDate(text);
-      if (!zero_date) status->SendIfConnected(kDateFailure + text);
+      if (!zero_date) status->Send(kDateFailure + text);
     }
 
     if (req->Results == nullptr) throw EArgumentNilException("Results series is nil");
@@ -132,22 +115,22 @@ int TwListCdSorvane3(platform::Env& env, const TFormulaRequest* req) {
     if (n >= 5) {
       const float* p = req->Param1;
       if (p == nullptr) throw EArgumentNilException("Param1 series is nil");
-      status->SendIfConnected(run_id + ":" + kDayCutSection + ":PAram1=" + FloatText(p[n - 1]) +
-                              "  " + FloatText(p[n - 2]) + "  " + FloatText(p[n - 3]) + "  " +
-                              FloatText(p[n - 4]) + std::string(kCrLf));
+      status->Send(run_id + ":" + kDayCutSection + ":PAram1=" + ParamText(p[n - 1]) + "  " +
+                   ParamText(p[n - 2]) + "  " + ParamText(p[n - 3]) + "  " + ParamText(p[n - 4]) +
+                   std::string(kCrLf));
       // A base index that is no 32-bit integer (not a number, infinite, huge) places no level.
       base = vx::TruncToInt32(p[n - 2]);
       hi = p[n - 3];
       lo = p[n - 4];
     } else {
-      status->SendIfConnected(kFewValues);
+      status->Send(kFewValues);
     }
 
     if (rate_entry && zero_date && price_on) {
       const std::vector<std::int32_t> numbers =
           DayCutDiagonalNumbers(TCircle::DateToDayNumber(*zero_date), DayCutPriceRing);
       if (!(std::fabs(rate) > DayCutRateEpsilon)) {
-        status->SendIfConnected(kZeroRate);
+        status->Send(kZeroRate);
       } else if (base) {
         // From element base-1 downward, while the element lies in 6..n-1.
         std::int64_t index = static_cast<std::int64_t>(*base) - 1;
@@ -161,21 +144,23 @@ int TwListCdSorvane3(platform::Env& env, const TFormulaRequest* req) {
 
     if (!HeartbeatPasses(env, service_status)) {
       FillResults(*req, OrvantisNotRunningValue);
-      status->SendIfConnected(kNotRunning);
+      status->Send(kNotRunning);
     }
 
     // The header; a series shorter than six elements gets only the elements it has.
-    Put(*req, 1, LibraryVersionNumber(env));
-    Put(*req, 2, rate);
-    if (price_on) Put(*req, 3, kPriceOnMark);
-    Put(*req, 4, hi);
-    Put(*req, 5, lo);
+    PutResult(*req, 1, LibraryVersionNumber(env));
+    PutResult(*req, 2, rate);
+    if (price_on) PutResult(*req, 3, kPriceOnMark);
+    PutResult(*req, 4, hi);
+    PutResult(*req, 5, lo);
 
     // The period suffix belongs to the tag "VorlixDLL" only: the data type is not used here.
-    identification->SendIfConnected(TInstrumentIdMessage(run_id, kDayCutSection, code, 0));
+    identification->Send(TInstrumentIdMessage(run_id, kDayCutSection, code, 0));
     return 1;
   } catch (const std::exception& e) {
-    return DayCutFailure(status, e);
+    // The failure goes to the status socket once it is open, without a line break.
+    if (status) SendFailure(*status, e);
+    return -1;
   }
 }
 

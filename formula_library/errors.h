@@ -27,6 +27,27 @@ class ERegistryException : public LibraryError {
   const char* ClassName() const noexcept override { return "ERegistryException"; }
 };
 
+// A floating-point value that has no integer (not a number, infinite, out of range).
+class EInvalidOp : public LibraryError {
+ public:
+  using LibraryError::LibraryError;
+  const char* ClassName() const noexcept override { return "EInvalidOp"; }
+};
+
+// An item that a list (a parameter value's comma list) does not have.
+class EStringListError : public LibraryError {
+ public:
+  using LibraryError::LibraryError;
+  const char* ClassName() const noexcept override { return "EStringListError"; }
+};
+
+// A series that the call needs is absent.
+class EArgumentNilException : public LibraryError {
+ public:
+  using LibraryError::LibraryError;
+  const char* ClassName() const noexcept override { return "EArgumentNilException"; }
+};
+
 // The class name shown for any exception caught at an export's top level.
 std::string ExceptionClassName(const std::exception& e);
 

@@ -73,6 +73,18 @@ std::uint16_t PortOf(std::string_view text) {
   return static_cast<std::uint16_t>(static_cast<std::uint32_t>(StrToInt(text)) & 0xFFFFu);
 }
 
+std::uint16_t StatusPort(const std::string& udp_port) {
+  return PortOf(udp_port.empty() ? "8180" : udp_port);
+}
+
+StatusSettings ReadStatusSettings(platform::Env& env) {
+  const auto values = ReadRegistryValues(env, {"UDP_Port", "RunID"});
+  StatusSettings s;
+  s.port = StatusPort(values[0]);
+  s.run_id = values[1];
+  return s;
+}
+
 std::string OwnFolder(platform::Env& env) { return platform::FolderOf(env.ModulePath()); }
 
 std::string DataFilePath(platform::Env& env, std::string_view name) {
@@ -80,6 +92,12 @@ std::string DataFilePath(platform::Env& env, std::string_view name) {
 }
 
 std::string LogFilePath(platform::Env& env) { return OwnFolder(env) + "error_log.txt"; }
+
+std::string CreateLogFile(platform::Env& env) {
+  std::string path = LogFilePath(env);
+  platform::CreateFileIfMissing(path);
+  return path;
+}
 
 std::string LocalDateTimeText(platform::Env& env) {
   const platform::LocalTime now = env.clock().Now();
@@ -115,16 +133,44 @@ int TLUDPTest::Send(std::string_view text) { return FUdp->Send(text); }
 
 void TLUDPTest::Disconnect() { FUdp->Disconnect(); }
 
-CallSocket::CallSocket(platform::Env& env, std::uint16_t port) : udp_(env) {
+CallSocket::CallSocket(platform::Env& env, std::uint16_t port, SendPolicy policy)
+    : udp_(env), policy_(policy) {
   connected_ = udp_.Connect("127.0.0.1", port);
 }
 
 CallSocket::~CallSocket() {
-  if (connected_) udp_.Disconnect();
+  if (Sends()) udp_.Disconnect();
 }
 
-void CallSocket::SendIfConnected(std::string_view text) {
-  if (connected_) udp_.Send(text);
+void CallSocket::Send(std::string_view text) {
+  if (Sends()) udp_.Send(text);
+}
+
+void LogFailure(platform::Env& env, std::string_view export_name,
+                const std::exception& e) noexcept {
+  try {
+    std::string line(export_name);
+    if (!line.empty()) line += ' ';
+    line += TopExceptionText(e);
+    line += kCrLf;
+    AppendLogLine(env, LogFilePath(env), line);
+  } catch (...) {
+    // The log is a courtesy; the call's answer is the same either way.
+  }
+}
+
+void SendFailure(CallSocket& socket, const std::exception& e) noexcept {
+  try {
+    socket.Send(TopExceptionText(e));
+  } catch (...) {
+  }
+}
+
+void SendFailureLine(CallSocket& socket, const std::exception& e) noexcept {
+  try {
+    socket.Send(TopExceptionText(e) + std::string(kCrLf));
+  } catch (...) {
+  }
 }
 
 }  // namespace vorlix

@@ -6,15 +6,12 @@
 #include "common/contract.h"
 #include "common/numbers.h"
 #include "common/time_text.h"
-#include "formula_library/errors.h"
 #include "formula_library/frame.h"
-#include "platform/fs.h"
 
 namespace vorlix {
 namespace {
 
 constexpr std::string_view kTag = vx::kTagVorlixDll;
-constexpr std::string_view kCrLf = "\r\n";
 
 // Rounds a non-negative double to the nearest integer, halves to even, in the default rounding
 // mode: adding and removing 2^52 leaves no fraction bits. Exact for 0 <= x < 2^52.
@@ -26,29 +23,27 @@ inline double RoundHalfEvenNonNegative(double x) {
 int RunListExport(platform::Env& env, const TFormulaRequest* req, bool scan) {
   if (req == nullptr) return -1;
   const std::string code = CodeOf(*req);
-  const std::string log = LogFilePath(env);
-  platform::CreateFileIfMissing(log);
+  const std::string log = CreateLogFile(env);
   try {
     const auto values =
         ReadRegistryValues(env, {"UDP_Port", "Pr_ID_Port", "RunID", "ServiceStatus"});
-    const std::string udp_port = values[0].empty() ? "8180" : values[0];
     const std::string id_port = values[1].empty() ? "9000" : values[1];
     const std::string& run_id = values[2];
     const std::string& service_status = values[3];
 
-    CallSocket status(env, PortOf(udp_port));
-    CallSocket identification(env, PortOf(id_port));
+    CallSocket status(env, StatusPort(values[0]), SendPolicy::kWhileConnected);
+    CallSocket identification(env, PortOf(id_port), SendPolicy::kWhileConnected);
 
     const std::int32_t n = req->BarCount;
     if (req->Param1 == nullptr || req->Results == nullptr) {
       AppendLogLine(env, log,
                     "AV-guard: Param1 or ResultBuf is nil, NumData=" + std::to_string(n) +
                         std::string(kCrLf));
-      status.SendIfConnected("AV:Param1/ResultBuf=nil");
+      status.Send("AV:Param1/ResultBuf=nil");
     } else if (n < 0 || n > kBarCountLimit) {
       AppendLogLine(env, log,
                     "AV-guard: NumData out of range: " + std::to_string(n) + std::string(kCrLf));
-      status.SendIfConnected("AV:NumData=" + std::to_string(n));
+      status.Send("AV:NumData=" + std::to_string(n));
     } else {
       if (scan) {
         FillResults(*req, 0.0f);
@@ -56,13 +51,13 @@ int RunListExport(platform::Env& env, const TFormulaRequest* req, bool scan) {
       }
       if (!HeartbeatPasses(env, service_status)) {
         FillResults(*req, OrvantisNotRunningValue);
-        status.SendIfConnected("Orvantis exe is not running!");
+        status.Send("Orvantis exe is not running!");
       }
     }
-    identification.SendIfConnected(TInstrumentIdMessage(run_id, kTag, code, req->DataType));
+    identification.Send(TInstrumentIdMessage(run_id, kTag, code, req->DataType));
     return 1;
   } catch (const std::exception& e) {
-    AppendLogLine(env, log, TopExceptionText(e) + std::string(kCrLf));
+    LogFailure(env, "", e);
     return -1;
   }
 }

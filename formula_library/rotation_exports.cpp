@@ -27,7 +27,6 @@ namespace {
 constexpr const char* kDataFile = vx::kRotationFile;
 constexpr std::string_view kPriceTag = "ZP_RA_Cut_Price";
 constexpr std::string_view kTimeTag = "ZP_RA_Cut_Time";
-constexpr std::string_view kCrLf = "\r\n";
 // "Direction parameter not given, buySell_flag is :" (UTF-8), followed by the flag.
 constexpr std::string_view kFlagRejected =
     "\xE5\xA4\x9A\xE7\xA9\xBA\xE5\x8F\x82\xE6\x95\xB0\xE6\x9C\xAA\xE8\xBE\x93\xE5\x85\xA5"
@@ -46,34 +45,7 @@ constexpr float kProjectedMark = 80.0f;
 // single steps. It chooses how the walk is computed, never where it ends.
 constexpr double kSingleStepWalk = 1 << 22;
 
-// An item that a parameter value does not have.
-class EStringListError : public LibraryError {
- public:
-  using LibraryError::LibraryError;
-  const char* ClassName() const noexcept override { return "EStringListError"; }
-};
-
 float Single(double v) { return static_cast<float>(v); }
-
-// The socket of one rotation call: every text is sent on it whatever its connect reported, and
-// it is disconnected and freed at the end of the call on every path.
-class CallLink {
- public:
-  CallLink(platform::Env& env, std::uint16_t port) : udp_(env) { udp_.Connect("127.0.0.1", port); }
-  ~CallLink() { udp_.Disconnect(); }
-  CallLink(const CallLink&) = delete;
-  CallLink& operator=(const CallLink&) = delete;
-
-  void Send(std::string_view text) { udp_.Send(text); }
-
- private:
-  TLUDPTest udp_;
-};
-
-// Writes element i when the series has it.
-void Put(const TFormulaRequest& req, std::int32_t i, float value) {
-  if (i >= 0 && i < req.BarCount) req.Results[i] = value;
-}
 
 const std::string& ItemAt(const std::vector<std::string>& items, std::size_t i) {
   if (i >= items.size()) {
@@ -123,21 +95,25 @@ std::string FlagText(float value, std::optional<std::int64_t> rounded) {
   return value > 0 ? "INF" : "-INF";
 }
 
+// The part of one rotation export that follows the shared steps: its walk and its header, on the
+// record, the call's status socket and the instrument's parameter value.
+using RotationBody = int (*)(platform::Env& env, const TFormulaRequest& req, CallSocket& status,
+                             const std::string& value);
+
 // What a rotation export does before its own part: read UDP_Port and RunID, open the call's
-// socket, send the identification text, check the record, read the parameter value and clear
-// the result series; then `body`(socket, value). Every error ends the call with -1: it is logged
-// to an existing error_log.txt and, once the socket is open, sent as a status text.
-template <typename Body>
+// socket (sending whatever its connect reported), send the identification text, check the
+// record, read the parameter value and clear the result series; then `body`.
+// Every error ends the call with -1: once the socket is open it is sent as a status text, and it
+// is logged to an existing error_log.txt.
 int RunRotationExport(platform::Env& env, const TFormulaRequest* req, std::string_view name,
-                      std::string_view tag, Body body) {
+                      std::string_view tag, RotationBody body) {
   if (req == nullptr) return -1;
-  std::optional<CallLink> link;
+  std::optional<CallSocket> status;
   try {
-    const auto values = ReadRegistryValues(env, {"UDP_Port", "RunID"});
-    const std::string port = values[0].empty() ? "8180" : values[0];
+    const StatusSettings settings = ReadStatusSettings(env);
     const std::string code = CodeOf(*req);
-    link.emplace(env, PortOf(port));
-    link->Send(TInstrumentIdMessage(values[1], tag, code, req->DataType));
+    status.emplace(env, settings.port, SendPolicy::kAlways);
+    status->Send(TInstrumentIdMessage(settings.run_id, tag, code, req->DataType));
 
     const std::int32_t n = req->BarCount;
     if (req->Results == nullptr || n < 0 || (n > 0 && req->Bars == nullptr)) {
@@ -148,11 +124,10 @@ int RunRotationExport(platform::Env& env, const TFormulaRequest* req, std::strin
     }
     const std::string value = vx::ReadIniValue(DataFilePath(env, kDataFile), tag, code);
     FillResults(*req, 0.0f);
-    return body(*link, value);
+    return body(env, *req, *status, value);
   } catch (const std::exception& e) {
-    const std::string text = TopExceptionText(e);
-    if (link) link->Send(text);
-    AppendLogLine(env, LogFilePath(env), std::string(name) + " " + text + std::string(kCrLf));
+    if (status) SendFailure(*status, e);
+    LogFailure(env, name, e);
     return -1;
   }
 }
@@ -222,7 +197,7 @@ void WalkDown(const TFormulaRequest& req, const PriceParameters& p, double close
   }
 }
 
-int RaPriceBody(platform::Env& env, const TFormulaRequest& req, CallLink& link,
+int RaPriceBody(platform::Env& env, const TFormulaRequest& req, CallSocket& status,
                 const std::string& value) {
   const std::int32_t n = req.BarCount;
   PriceParameters p;
@@ -235,7 +210,7 @@ int RaPriceBody(platform::Env& env, const TFormulaRequest& req, CallLink& link,
       const float f = req.Param1[0];
       const auto rounded = vx::RoundToInt64(f);
       if (!rounded || (*rounded != kUpwardFlag && *rounded != kDownwardFlag)) {
-        link.Send(std::string(kFlagRejected) + FlagText(f, rounded));
+        status.Send(std::string(kFlagRejected) + FlagText(f, rounded));
         return -1;
       }
       flag = static_cast<int>(*rounded);
@@ -249,17 +224,17 @@ int RaPriceBody(platform::Env& env, const TFormulaRequest& req, CallLink& link,
     }
   }
 
-  Put(req, 1, LibraryVersionNumber(env));
-  if (p.p0 > 0) Put(req, 2, p.p0);
+  PutResult(req, 1, LibraryVersionNumber(env));
+  if (p.p0 > 0) PutResult(req, 2, p.p0);
   if (p.buy) {
-    Put(req, 3, 3.0f);
-    Put(req, 4, p.b1);
-    Put(req, 5, p.b2);
+    PutResult(req, 3, 3.0f);
+    PutResult(req, 4, p.b1);
+    PutResult(req, 5, p.b2);
   }
   if (p.sell) {
-    Put(req, 6, 9.0f);
-    Put(req, 7, p.s1);
-    Put(req, 8, p.s2);
+    PutResult(req, 6, 9.0f);
+    PutResult(req, 7, p.s1);
+    PutResult(req, 8, p.s2);
   }
   return 1;
 }
@@ -325,7 +300,7 @@ void ProjectTimeMarks(const TFormulaRequest& req, std::int32_t zi, std::int32_t 
   double level = level_at(u);
   while (level <= last_level) {
     const std::int32_t element = element_of(level);
-    Put(req, element, kProjectedMark);
+    PutResult(req, element, kProjectedMark);
     if (u >= u_max) break;
     if (!strides) {
       u += 1;
@@ -361,7 +336,7 @@ void ProjectTimeMarks(const TFormulaRequest& req, std::int32_t zi, std::int32_t 
   }
 }
 
-int RaTimeBody(platform::Env& env, const TFormulaRequest& req, CallLink& link,
+int RaTimeBody(platform::Env& env, const TFormulaRequest& req, CallSocket& status,
                const std::string& value) {
   const std::int32_t n = req.BarCount;
   const bool have_value = !value.empty();
@@ -373,10 +348,10 @@ int RaTimeBody(platform::Env& env, const TFormulaRequest& req, CallLink& link,
     std::int32_t zi = 0;
     for (std::int32_t i = kMarkOffset; i < n; ++i) {
       if (BarSeconds(req.Bars[i]) >= t.zero_point) {
-        Put(req, i - kMarkOffset, kZeroPointMark);
+        PutResult(req, i - kMarkOffset, kZeroPointMark);
         zi = i;
-        link.Send("Zero Point NO. is " + std::to_string(zi) + " #" +
-                  env.regional().ShortDate(BarTime(req.Bars[i])));
+        status.Send("Zero Point NO. is " + std::to_string(zi) + " #" +
+                    env.regional().ShortDate(BarTime(req.Bars[i])));
         break;
       }
     }
@@ -386,10 +361,10 @@ int RaTimeBody(platform::Env& env, const TFormulaRequest& req, CallLink& link,
     bool first_found = false;
     for (std::int32_t i = zi; i < n; ++i) {
       if (BarSeconds(req.Bars[i]) >= t.first_point) {
-        Put(req, i - kMarkOffset, kFirstPointMark);
+        PutResult(req, i - kMarkOffset, kFirstPointMark);
         fi = i;
         first_found = true;
-        link.Send("First P_ NO. is " + std::to_string(fi));
+        status.Send("First P_ NO. is " + std::to_string(fi));
         break;
       }
     }
@@ -399,12 +374,12 @@ int RaTimeBody(platform::Env& env, const TFormulaRequest& req, CallLink& link,
     if (first_found && t.turn > 0 && std::isfinite(t.turn)) ProjectTimeMarks(req, zi, fi, t.turn);
   }
 
-  Put(req, 1, LibraryVersionNumber(env));
+  PutResult(req, 1, LibraryVersionNumber(env));
   if (have_value) {
-    for (std::int32_t k = 0; k < 4; ++k) Put(req, 2 + k, t.header[k]);
-    Put(req, 6, t.turn);
+    for (std::int32_t k = 0; k < 4; ++k) PutResult(req, 2 + k, t.header[k]);
+    PutResult(req, 6, t.turn);
   } else {
-    for (std::int32_t k = 2; k <= 6; ++k) Put(req, k, 0.0f);
+    for (std::int32_t k = 2; k <= 6; ++k) PutResult(req, k, 0.0f);
   }
   return 1;
 }
@@ -412,16 +387,11 @@ int RaTimeBody(platform::Env& env, const TFormulaRequest& req, CallLink& link,
 }  // namespace
 
 int RaPrice(platform::Env& env, const TFormulaRequest* req) {
-  return RunRotationExport(env, req, "RA_Price", kPriceTag,
-                           [&](CallLink& link, const std::string& value) {
-                             return RaPriceBody(env, *req, link, value);
-                           });
+  return RunRotationExport(env, req, "RA_Price", kPriceTag, RaPriceBody);
 }
 
 int RaTime(platform::Env& env, const TFormulaRequest* req) {
-  return RunRotationExport(
-      env, req, "RA_Time", kTimeTag,
-      [&](CallLink& link, const std::string& value) { return RaTimeBody(env, *req, link, value); });
+  return RunRotationExport(env, req, "RA_Time", kTimeTag, RaTimeBody);
 }
 
 }  // namespace vorlix

@@ -20,7 +20,6 @@ namespace {
 constexpr std::uint16_t kTracePort = 8180;
 constexpr const char* kIniFile = "vorlix_15.ini";
 constexpr const char* kIniSection = "BaseAngleTime";
-constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kFinish = "------TW_15 finish -----!!!!\r\n";
 constexpr std::int32_t kSwitchValue = 15;
 constexpr std::int64_t kMinLookBack = 50;
@@ -34,7 +33,7 @@ std::string RoundedText(float x) {
 
 // Steps from the switch to the header. Returns the call's result; `finish` tells whether the
 // closing text is still to be sent.
-int Compute(platform::Env& env, const TFormulaRequest& req, TLUDPTest& udp, bool& finish) {
+int Compute(platform::Env& env, const TFormulaRequest& req, CallSocket& udp, bool& finish) {
   finish = false;
   const std::int32_t n = req.BarCount;
   // The switch: element 0 of Param4 (a series of BarCount elements, so none when BarCount < 1).
@@ -190,20 +189,17 @@ std::optional<std::int64_t> ZeroPointSeconds(float date, float time) {
 int TwList15(platform::Env& env, const TFormulaRequest* req) {
   if (req == nullptr) return -1;
   try {
-    TLUDPTest udp(env);
-    // Every text goes out on this socket whatever the connect reported; a failed send is ignored.
-    udp.Connect("127.0.0.1", kTracePort);
+    CallSocket udp(env, kTracePort, SendPolicy::kAlways);
     int result = -1;
     bool finish = false;
     try {
       result = Compute(env, *req, udp, finish);
     } catch (const std::exception& e) {
-      udp.Send(TopExceptionText(e) + std::string(kCrLf));
+      SendFailureLine(udp, e);
       finish = true;
       result = -1;
     }
     if (finish) udp.Send(kFinish);
-    udp.Disconnect();
     return result;
   } catch (const std::exception&) {
     return -1;

@@ -12,7 +12,6 @@
 #include "formula_library/errors.h"
 #include "formula_library/frame.h"
 #include "geometry/dat_file.h"
-#include "platform/fs.h"
 
 namespace vorlix {
 namespace {
@@ -21,7 +20,6 @@ using vx::kShiftFile;
 using vx::kShiftSection;
 using vx::kZeroPointFile;
 using vx::kZeroPointSection;
-constexpr std::string_view kCrLf = "\r\n";
 
 // The status port of the getters: UDP_Port, "8180" when missing or empty, 8180 when it is not a
 // decimal integer; the low 16 bits of the number.
@@ -34,11 +32,6 @@ std::uint16_t GetterStatusPort(platform::Env& env) {
 
 bool GuardFails(const TFormulaRequest& req) {
   return req.Results == nullptr || req.BarCount < 0 || req.BarCount > kBarCountLimit;
-}
-
-// Writes element i when the series has it.
-void Put(const TFormulaRequest& req, std::int32_t i, float value) {
-  if (i < req.BarCount) req.Results[i] = value;
 }
 
 // A key of the data files may not hold a line break, a NUL or "=": such a text would change the
@@ -59,8 +52,8 @@ std::string DateDigits(std::int64_t d) {
   return text;
 }
 
-// Logs a setter's failure to the existing log file, in the getters' form.
-void LogSetterFailure(platform::Env& env, std::string_view name, std::string_view text) {
+// Logs a setter's refusal to the existing log file.
+void LogSetterRefusal(platform::Env& env, std::string_view name, std::string_view text) {
   AppendLogLine(env, LogFilePath(env),
                 std::string(name) + " " + std::string(text) + std::string(kCrLf));
 }
@@ -69,10 +62,9 @@ void LogSetterFailure(platform::Env& env, std::string_view name, std::string_vie
 
 int GetZeroP(platform::Env& env, const TFormulaRequest* req) {
   if (req == nullptr) return -1;
-  const std::string log = LogFilePath(env);
-  platform::CreateFileIfMissing(log);
+  const std::string log = CreateLogFile(env);
   try {
-    CallSocket status(env, GetterStatusPort(env));
+    CallSocket status(env, GetterStatusPort(env), SendPolicy::kWhileConnected);
     if (GuardFails(*req)) {
       AppendLogLine(env, log,
                     "getZeroP: ResultBuf=nil or NumData invalid: " + std::to_string(req->BarCount) +
@@ -91,24 +83,23 @@ int GetZeroP(platform::Env& env, const TFormulaRequest* req) {
         date = StrToInt(date_text);
         time = StrToInt(time_text);
       } catch (const EConvertError& e) {
-        status.SendIfConnected("001-- " + std::string(e.what()) + std::string(kCrLf));
+        status.Send("001-- " + std::string(e.what()) + std::string(kCrLf));
       }
     }
-    Put(*req, 1, static_cast<float>(date));
-    Put(*req, 2, static_cast<float>(time));
+    PutResult(*req, 1, static_cast<float>(date));
+    PutResult(*req, 2, static_cast<float>(time));
     return 1;
   } catch (const std::exception& e) {
-    AppendLogLine(env, log, "getZeroP " + TopExceptionText(e) + std::string(kCrLf));
+    LogFailure(env, "getZeroP", e);
     return -1;
   }
 }
 
 int GetZeroPShift(platform::Env& env, const TFormulaRequest* req) {
   if (req == nullptr) return -1;
-  const std::string log = LogFilePath(env);
-  platform::CreateFileIfMissing(log);
+  const std::string log = CreateLogFile(env);
   try {
-    CallSocket status(env, GetterStatusPort(env));
+    CallSocket status(env, GetterStatusPort(env), SendPolicy::kWhileConnected);
     const std::string key = vx::ShiftKey(CodeOf(*req), vx::ShiftSuffixTable(req->DataType));
     const std::string v = ReadDatFileValue(DataFilePath(env, kShiftFile), kShiftSection, key, "");
     int result = 0;
@@ -122,15 +113,15 @@ int GetZeroPShift(platform::Env& env, const TFormulaRequest* req) {
     if (!v.empty()) {
       try {
         const std::int32_t shift = StrToInt(v);
-        Put(*req, 1, static_cast<float>(shift));
+        PutResult(*req, 1, static_cast<float>(shift));
         result = 1;
       } catch (const EConvertError& e) {
-        status.SendIfConnected("002-- " + std::string(e.what()) + std::string(kCrLf));
+        status.Send("002-- " + std::string(e.what()) + std::string(kCrLf));
       }
     }
     return result;
   } catch (const std::exception& e) {
-    AppendLogLine(env, log, "getZeroP_shift " + TopExceptionText(e) + std::string(kCrLf));
+    LogFailure(env, "getZeroP_shift", e);
     return -1;
   }
 }
@@ -144,14 +135,14 @@ int SetZeroP(platform::Env& env, const TFormulaRequest* req) {
     if (!d || !t) return -1;
     const std::string code = CodeOf(*req);
     if (!UsableKey(code)) {
-      LogSetterFailure(env, "setZeroP:", "instrument code refused (line break or \"=\")");
+      LogSetterRefusal(env, "setZeroP:", "instrument code refused (line break or \"=\")");
       return -1;
     }
     const std::string value = DateDigits(*d) + "." + std::to_string(*t);
     TDatFile(DataFilePath(env, kZeroPointFile)).WriteString(kZeroPointSection, code, value);
     return 1;
   } catch (const std::exception& e) {
-    LogSetterFailure(env, "setZeroP TOP Exception:", ExceptionClassName(e) + " - " + e.what());
+    LogFailure(env, "setZeroP", e);
     return -1;
   }
 }
@@ -164,14 +155,13 @@ int SetZeroPShift(platform::Env& env, const TFormulaRequest* req) {
     const auto shift = vx::RoundToInt64(req->Param1[0]);
     if (!shift) return -1;
     if (!UsableKey(key)) {
-      LogSetterFailure(env, "setZeroP_shift:", "instrument code refused (line break or \"=\")");
+      LogSetterRefusal(env, "setZeroP_shift:", "instrument code refused (line break or \"=\")");
       return -1;
     }
     TDatFile(DataFilePath(env, kShiftFile)).WriteString(kShiftSection, key, std::to_string(*shift));
     return 1;
   } catch (const std::exception& e) {
-    LogSetterFailure(env,
-                     "setZeroP_shift TOP Exception:", ExceptionClassName(e) + " - " + e.what());
+    LogFailure(env, "setZeroP_shift", e);
     return -1;
   }
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <limits>
 
 #include "formula_library/errors.h"
+#include "formula_library/number_text.h"
 #include "platform/fs.h"
 #include "tests/support/fake_env.h"
 
@@ -116,21 +118,51 @@ TEST(Frame, CallSocketSendsOnlyWhenConnected) {
   vx_test::FakeEnv env;
   vx_test::UdpListener listener;
   {
-    vorlix::CallSocket s(env, listener.Port());
+    vorlix::CallSocket s(env, listener.Port(), vorlix::SendPolicy::kWhileConnected);
     EXPECT_TRUE(s.connected());
-    s.SendIfConnected(std::string("a\0b\r\n", 5));
+    s.Send(std::string("a\0b\r\n", 5));
   }
   EXPECT_EQ(listener.Next(), std::string("a\0b\r\n", 5));
   EXPECT_EQ(env.sockets.disconnected, 1);
   env.connect_fails = true;
   {
-    vorlix::CallSocket s(env, listener.Port());
+    vorlix::CallSocket s(env, listener.Port(), vorlix::SendPolicy::kWhileConnected);
     EXPECT_FALSE(s.connected());
-    s.SendIfConnected("nothing");
+    s.Send("nothing");
   }
   EXPECT_TRUE(listener.Silent());
   EXPECT_EQ(env.sockets.disconnected, 1) << "an unconnected socket is not disconnected";
   EXPECT_EQ(env.sockets.destroyed, 2);
+}
+
+TEST(Frame, CallSocketThatAlwaysSendsDisconnectsAfterAFailedConnect) {
+  vx_test::FakeEnv env;
+  env.connect_fails = true;
+  {
+    vorlix::CallSocket s(env, 9, vorlix::SendPolicy::kAlways);
+    EXPECT_FALSE(s.connected());
+    s.Send("no peer");
+  }
+  EXPECT_EQ(env.sockets.disconnected, 1);
+  EXPECT_EQ(env.sockets.destroyed, 1);
+}
+
+// The two layouts of a single differ where a value is long in one of them, and in the texts of
+// values that are no numbers.
+TEST(NumberText, SingleFormats) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float v;
+    const char* general;
+    const char* shortest;
+  } cases[] = {
+      {12.5f, "12,5", "12,5"},  {100000.0f, "100000", "1e+05"}, {1e20f, "1E20", "1e+20"},
+      {1e-6f, "1E-6", "1e-06"}, {-0.25f, "-0,25", "-0,25"},     {nan, "NAN", "nan"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(vorlix::SingleText(c.v, ','), c.general) << c.v;
+    EXPECT_EQ(vorlix::SingleText(c.v, ',', vorlix::SingleFormat::kShortest), c.shortest) << c.v;
+  }
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-#include "formula_library/level_support.h"
+#include "formula_library/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-
-#include "formula_library/errors.h"
 
 namespace vorlix {
 namespace {
@@ -68,20 +67,6 @@ std::string Significand(const char* begin, const char* end, bool& negative, int&
 
 }  // namespace
 
-LevelSocket::LevelSocket(platform::Env& env, std::uint16_t port) : udp_(env) {
-  udp_.Connect("127.0.0.1", port);
-}
-
-LevelSocket::~LevelSocket() { udp_.Disconnect(); }
-
-LevelSettings ReadLevelSettings(platform::Env& env) {
-  const auto values = ReadRegistryValues(env, {"UDP_Port", "RunID"});
-  LevelSettings s;
-  s.port = PortOf(values[0].empty() ? "8180" : values[0]);
-  s.run_id = values[1];
-  return s;
-}
-
 std::string GeneralNumberText(double value, int precision, char separator) {
   if (!std::isfinite(value)) return NonFiniteText(value);
   if (precision < 1) precision = 1;
@@ -94,24 +79,19 @@ std::string GeneralNumberText(double value, int precision, char separator) {
   return LayOut(negative, std::move(digits), exponent, precision, separator);
 }
 
-std::string SingleText(float value, char separator) {
-  if (!std::isfinite(value)) return NonFiniteText(value);
+std::string SingleText(float value, char separator, SingleFormat format) {
   char buf[64];
+  if (format == SingleFormat::kShortest) {
+    std::string text(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+    if (separator != '.') std::replace(text.begin(), text.end(), '.', separator);
+    return text;
+  }
+  if (!std::isfinite(value)) return NonFiniteText(value);
   const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
   bool negative = false;
   int exponent = 0;
   std::string digits = Significand(buf, r.ptr, negative, exponent);
   return LayOut(negative, std::move(digits), exponent, 15, separator);
-}
-
-void LogLevelFailure(platform::Env& env, std::string_view export_name, const std::exception& e) {
-  try {
-    AppendLogLine(env, LogFilePath(env),
-                  std::string(export_name) + " TOP Exception: " + ExceptionClassName(e) + " - " +
-                      e.what() + "\r\n");
-  } catch (...) {
-    // The log is a courtesy; the call's answer stays -1 either way.
-  }
 }
 
 }  // namespace vorlix
