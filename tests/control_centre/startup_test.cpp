@@ -8,8 +8,10 @@
 #include "tests/support/fake_centre_view.h"
 #include "tests/support/fake_env.h"
 
-namespace centre {
+namespace vx_test {
 namespace {
+
+using namespace centre;
 
 constexpr int kRunning = -1;
 
@@ -254,4 +256,4 @@ TEST_F(StartUp, ClosingWithdrawsHeartbeatStopsListeningAndArmsTimerQuitEveryTime
 }
 
 }  // namespace
-}  // namespace centre
+}  // namespace vx_test

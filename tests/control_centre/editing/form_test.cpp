@@ -17,8 +17,10 @@
 #include "tests/support/fake_centre_view.h"
 #include "tests/support/fake_env.h"
 
-namespace centre {
+namespace vx_test {
 namespace {
+
+using namespace centre;
 
 using vx_test::ProgramEnded;
 
@@ -533,4 +535,4 @@ TEST_F(FormTest, UnwiredHandlers) {
 }
 
 }  // namespace
-}  // namespace centre
+}  // namespace vx_test

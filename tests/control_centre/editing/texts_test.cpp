@@ -9,8 +9,10 @@
 #include "control_centre/editing.h"
 #include "control_centre/listener.h"
 
-namespace centre {
+namespace vx_test {
 namespace {
+
+using namespace centre;
 
 TEST(PeriodName, EverySuffixAndTheRest) {
   const struct {
@@ -105,4 +107,4 @@ TEST(Storable, KeysAndValuesThatWouldChangeAFile) {
 }
 
 }  // namespace
-}  // namespace centre
+}  // namespace vx_test

@@ -7,8 +7,10 @@
 #include "mail_test_support.h"
 #include "platform/tls.h"
 
-namespace centre {
+namespace vx_test {
 namespace {
+
+using namespace centre;
 
 class MissingTls : public ::testing::Test {
  protected:
@@ -45,12 +47,12 @@ TEST_F(MissingTls, EnsureSslLoadedRaisesTheMessageEveryTime) {
 }
 
 TEST_F(MissingTls, ClickRecordsTheFailureInEmailError) {
-  mail_test::Centre c;
+  vx_test::Centre c;
   c.WriteMailSettings("127.0.0.1", "", "me@example.com", "pw", "you@example.com");
   mail::ScopedMailRuntime scoped(runtime);
   std::string text = "unset";
   c.form.AsynSendMailClick();
-  ASSERT_TRUE(mail_test::RunUntilThreadsEnd(*ui));
+  ASSERT_TRUE(vx_test::RunUntilThreadsEnd(*ui));
   EXPECT_EQ(c.EmailError(), "1");
 
   // The same outcome seen from the thread: the loader's message after the generic prefix.
@@ -61,10 +63,10 @@ TEST_F(MissingTls, ClickRecordsTheFailureInEmailError) {
     text = s;
   };
   TEmailSendThread::Start(std::move(t));
-  ASSERT_TRUE(mail_test::RunUntilThreadsEnd(*ui));
+  ASSERT_TRUE(vx_test::RunUntilThreadsEnd(*ui));
   EXPECT_EQ(text, "发送过程中出错: 无法加载 OpenSSL 库");
   EXPECT_TRUE(c.view.Boxes().empty());
 }
 
 }  // namespace
-}  // namespace centre
+}  // namespace vx_test

@@ -10,8 +10,10 @@
 #include "mail_test_support.h"
 #include "platform/secret_store.h"
 
-namespace centre {
+namespace vx_test {
 namespace {
+
+using namespace centre;
 
 using mail::DecodeBase64;
 using mail::EncodeBase64;
@@ -118,7 +120,7 @@ TEST(MailSecret, WipeStringZeroesTheWholeBufferAndEmptiesIt) {
 }
 
 TEST(MailSettings, ReadBackAsWrittenWithThePasswordProtected) {
-  mail_test::Centre c;
+  vx_test::Centre c;
   c.WriteMailSettings("smtp.example.com", "465", "me@example.com", "s3cret!", "you@example.com");
   const mail::MailSettings s = mail::ReadMailSettings(c.env);
   EXPECT_EQ(s.host, "smtp.example.com");
@@ -132,7 +134,7 @@ TEST(MailSettings, ReadBackAsWrittenWithThePasswordProtected) {
 }
 
 TEST(MailSettings, DefaultsAndUnreadablePassword) {
-  mail_test::Centre c;
+  vx_test::Centre c;
   EXPECT_EQ(mail::ReadMailSettings(c.env).port, "587");  // no settings file at all
   c.WriteMailSettings("h", "", "u", "p", "r");
   EXPECT_EQ(mail::ReadMailSettings(c.env).port, "587");
@@ -143,7 +145,7 @@ TEST(MailSettings, DefaultsAndUnreadablePassword) {
 }
 
 TEST(MailOutcome, EmailErrorIsOneAfterAFailureAndGoneAfterASuccess) {
-  mail_test::Centre c;
+  vx_test::Centre c;
   c.form.MailSendComplete(true, "邮件发送成功! ");  // nothing to delete: no error
   EXPECT_FALSE(c.EmailError().has_value());
   c.form.MailSendComplete(false, "SMTP 登录失败: 535 no");
@@ -210,7 +212,7 @@ TEST_F(MailThread, CompletionRunsOnceOnTheUiThreadWithTheFailure) {
     ran_on = std::this_thread::get_id();
   };
   TEmailSendThread::Start(std::move(t));
-  ASSERT_TRUE(mail_test::RunUntilThreadsEnd(*ui));
+  ASSERT_TRUE(vx_test::RunUntilThreadsEnd(*ui));
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(success);
   EXPECT_TRUE(text.rfind("SMTP 登录失败: ", 0) == 0 ||
@@ -226,23 +228,23 @@ TEST_F(MailThread, CompletionForAWindowThatHasGoneIsDropped) {
   vx_test::FakeEnv env{"Orvantis.exe"};
   vx_test::FakeCentreView view;
   vx_test::FakeCentreSystem sys;
-  mail_test::WriteMailSettings(env, "127.0.0.1", "1", "me@example.com", "pw", "you@example.com");
+  vx_test::WriteMailSettings(env, "127.0.0.1", "1", "me@example.com", "pw", "you@example.com");
   mail::ScopedMailRuntime scoped(runtime);
   auto form = std::make_unique<TForm1>(env, view, sys);
   form->AsynSendMailClick();
   form.reset();
-  ASSERT_TRUE(mail_test::RunUntilThreadsEnd(*ui));
+  ASSERT_TRUE(vx_test::RunUntilThreadsEnd(*ui));
   EXPECT_FALSE(env.registry_.Get(RegistryKeyPath(env), "EmailError").has_value());
 
   // A window that stays gets its completion.
   form = std::make_unique<TForm1>(env, view, sys);
   form->AsynSendMailClick();
-  ASSERT_TRUE(mail_test::RunUntilThreadsEnd(*ui));
+  ASSERT_TRUE(vx_test::RunUntilThreadsEnd(*ui));
   EXPECT_EQ(env.registry_.Get(RegistryKeyPath(env), "EmailError"), "1");
 }
 
 TEST_F(MailThread, TerminatedOrUnassignedMakesNoCompletionCall) {
-  mail_test::Centre c;
+  vx_test::Centre c;
   c.SetEmailError("1");
   int calls = 0;
   auto terminated = NewThread();
@@ -253,10 +255,10 @@ TEST_F(MailThread, TerminatedOrUnassignedMakesNoCompletionCall) {
   terminated->Terminate();
   TEmailSendThread::Start(std::move(terminated));
   TEmailSendThread::Start(NewThread());  // no OnComplete: runs and reports nothing
-  ASSERT_TRUE(mail_test::RunUntilThreadsEnd(*ui));
+  ASSERT_TRUE(vx_test::RunUntilThreadsEnd(*ui));
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(c.EmailError(), "1");  // as it was
 }
 
 }  // namespace
-}  // namespace centre
+}  // namespace vx_test

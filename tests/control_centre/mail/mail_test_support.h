@@ -18,7 +18,7 @@
 #include "tests/support/fake_centre_view.h"
 #include "tests/support/fake_env.h"
 
-namespace mail_test {
+namespace vx_test {
 
 // Writes the account into the centre's settings file; an empty port leaves the key out.
 inline void WriteMailSettings(vx_test::FakeEnv& env, const std::string& host,
@@ -50,7 +50,7 @@ struct Centre {
 
   void WriteMailSettings(const std::string& host, const std::string& port, const std::string& user,
                          const std::string& password, const std::string& recipient) {
-    mail_test::WriteMailSettings(env, host, port, user, password, recipient);
+    vx_test::WriteMailSettings(env, host, port, user, password, recipient);
   }
 };
 
@@ -66,4 +66,4 @@ inline bool RunUntilThreadsEnd(platform::UiThreadHandoff& ui, int timeout_ms = 3
   return true;
 }
 
-}  // namespace mail_test
+}  // namespace vx_test

@@ -9,10 +9,12 @@
 #include "smtp_test_server.h"
 #include "tests/support/temp_dir.h"
 
-namespace centre {
+namespace vx_test {
 namespace {
 
-using mail_test::SmtpTestServer;
+using namespace centre;
+
+using vx_test::SmtpTestServer;
 
 constexpr char kUser[] = "me@mail.test";
 constexpr char kPassword[] = "Pw-0f-the-account";
@@ -22,13 +24,13 @@ class MailServer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     skip_ = new std::string;
-    if (!mail_test::HaveAiosmtpd()) {
+    if (!vx_test::HaveAiosmtpd()) {
       *skip_ = "/usr/bin/python3 has no aiosmtpd (Debian package python3-aiosmtpd)";
     } else if (!platform::LoadTlsLibrary(platform::DefaultTlsLibraryNames())) {
       *skip_ = "OpenSSL 3 (libssl.so.3) cannot be loaded by this build";
     } else {
       pki_dir_ = new vx_test::TempDir;
-      pki_ = new mail_test::TestPki;
+      pki_ = new vx_test::TestPki;
       if (!pki_->Make(pki_dir_->Path(""))) *skip_ = "the openssl command could not make a test CA";
     }
   }
@@ -77,7 +79,7 @@ class MailServer : public ::testing::Test {
 
   static std::string* skip_;
   static vx_test::TempDir* pki_dir_;
-  static mail_test::TestPki* pki_;
+  static vx_test::TestPki* pki_;
   vx_test::TempDir dir;
   std::unique_ptr<platform::UiThreadHandoff> ui = platform::NewUiThreadHandoff();
   mail::MailRuntime runtime;
@@ -85,7 +87,7 @@ class MailServer : public ::testing::Test {
 
 std::string* MailServer::skip_ = nullptr;
 vx_test::TempDir* MailServer::pki_dir_ = nullptr;
-mail_test::TestPki* MailServer::pki_ = nullptr;
+vx_test::TestPki* MailServer::pki_ = nullptr;
 
 TEST_F(MailServer, StartTlsThenAuthThenTheMessageArrivesByteExact) {
   for (const char* mechanism : {"PLAIN", "LOGIN"}) {
@@ -319,17 +321,17 @@ TEST_F(MailServer, NoServerOrASilentOneEndsTheLoginWithoutHanging) {
 TEST_F(MailServer, ClickSendsTheTestMailAndRecordsEachOutcome) {
   auto server = Start(Server());
   mail::ScopedMailRuntime scoped(runtime);
-  mail_test::Centre c;
+  vx_test::Centre c;
 
   // A failed mail first, then a good one: no EmailError is left.
   c.WriteMailSettings("localhost", server->PortText(), kUser, "wrong", kRecipient);
   c.form.AsynSendMailClick();
-  ASSERT_TRUE(mail_test::RunUntilThreadsEnd(*ui));
+  ASSERT_TRUE(vx_test::RunUntilThreadsEnd(*ui));
   EXPECT_EQ(c.EmailError(), "1");
 
   c.WriteMailSettings("localhost", server->PortText(), kUser, kPassword, kRecipient);
   c.form.AsynSendMailClick();
-  ASSERT_TRUE(mail_test::RunUntilThreadsEnd(*ui));
+  ASSERT_TRUE(vx_test::RunUntilThreadsEnd(*ui));
   EXPECT_FALSE(c.EmailError().has_value());
 
   const auto messages = server->Messages();
@@ -343,4 +345,4 @@ TEST_F(MailServer, ClickSendsTheTestMailAndRecordsEachOutcome) {
 }
 
 }  // namespace
-}  // namespace centre
+}  // namespace vx_test

@@ -23,7 +23,7 @@
 
 extern char** environ;
 
-namespace mail_test {
+namespace vx_test {
 
 inline constexpr char kPython[] = "/usr/bin/python3";
 
@@ -237,4 +237,4 @@ class SmtpTestServer {
   int port_ = 0;
 };
 
-}  // namespace mail_test
+}  // namespace vx_test

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+namespace vx_test {
 namespace {
 
 std::FILE* g_log = nullptr;
@@ -40,6 +41,9 @@ LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
+}  // namespace vx_test
+
+using namespace vx_test;
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (__argc < 2) return 2;

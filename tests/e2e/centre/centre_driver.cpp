@@ -44,6 +44,7 @@
 #include "platform/win_text.h"
 #include "tests/support/centre_window.h"
 
+namespace vx_test {
 namespace {
 
 using centre::Ctl;
@@ -484,6 +485,9 @@ int PressBoxButton(int id) {
 }
 
 }  // namespace
+}  // namespace vx_test
+
+using namespace vx_test;
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;

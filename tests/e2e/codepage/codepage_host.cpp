@@ -37,6 +37,7 @@
 #include "tests/support/fake_env.h"
 #include "tests/support/vorlix_dll.h"
 
+namespace vx_test {
 namespace {
 
 using vx_test::Check;
@@ -149,6 +150,9 @@ void Centre(const vx_test::VorlixDll& lib, const std::string& chars) {
 }
 
 }  // namespace
+}  // namespace vx_test
+
+using namespace vx_test;
 
 int main(int argc, char** argv) {
   if (argc != 4) {

@@ -19,6 +19,7 @@
 #include "tests/support/vorlix_dll.h"
 #include "vx_version.h"
 
+namespace vx_test {
 namespace {
 
 using namespace std::chrono;
@@ -155,6 +156,9 @@ int Run(const std::string& folder_arg) {
 }
 
 }  // namespace
+}  // namespace vx_test
+
+using namespace vx_test;
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -45,6 +45,7 @@
 #include "tests/support/udp_receiver.h"
 #include "tests/support/vorlix_dll.h"
 
+namespace vx_test {
 namespace {
 
 using vx_test::Check;
@@ -458,6 +459,9 @@ int Listen(int argc, char** argv) {
 }
 
 }  // namespace
+}  // namespace vx_test
+
+using namespace vx_test;
 
 int main(int argc, char** argv) {
   if (argc < 3) {

@@ -16,6 +16,7 @@
 #include "tests/support/udp_receiver.h"
 #include "tests/support/vorlix_dll.h"
 
+namespace vx_test {
 namespace {
 
 using vx_test::Check;
@@ -62,6 +63,9 @@ void CheckTraces(vx_test::UdpReceiver* r, const std::vector<std::string>& want,
 }
 
 }  // namespace
+}  // namespace vx_test
+
+using namespace vx_test;
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -7,9 +7,10 @@
 #include "common/time_text.h"
 #include "formula_library/frame.h"
 #include "platform/fs.h"
-#include "tests/support/trace_env.h"
 #include "tests/support/request_builder.h"
+#include "tests/support/trace_env.h"
 
+namespace vx_test {
 namespace {
 
 using vx_test::kUntouched;
@@ -279,3 +280,4 @@ TEST_F(CsvImport, NoBars) {
 }
 
 }  // namespace
+}  // namespace vx_test

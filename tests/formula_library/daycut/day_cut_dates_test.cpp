@@ -10,12 +10,13 @@
 #include "geometry/square.h"
 #include "tests/formula_library/daycut/daycut_fixture.h"
 
+namespace vx_test {
 namespace {
 
 using namespace std::chrono;
-using vx_daycut::DayCutEnv;
-using vx_daycut::kUntouched;
-using vx_daycut::Record;
+using vx_test::DayCutEnv;
+using vx_test::kUntouched;
+using vx_test::Record;
 
 constexpr float kVersion = 3.8f;
 
@@ -385,7 +386,7 @@ TEST_F(TwListCd1, MissingParametersAndSettings) {
   EXPECT_TRUE(Drain(status).empty());
 
   // UDP_Port not an integer: fails before the status socket exists.
-  env.registry_.Set(vx_daycut::kKey, "UDP_Port", "x");
+  env.registry_.Set(vx_test::kKey, "UDP_Port", "x");
   Record r(40);
   r.param1()[0] = 210506;
   r.param2()[0] = 210506;
@@ -397,3 +398,4 @@ TEST_F(TwListCd1, MissingParametersAndSettings) {
 }
 
 }  // namespace
+}  // namespace vx_test

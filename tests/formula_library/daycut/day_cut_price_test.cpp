@@ -7,12 +7,13 @@
 #include "formula_library/day_cut.h"
 #include "tests/formula_library/daycut/daycut_fixture.h"
 
+namespace vx_test {
 namespace {
 
-using vx_daycut::DayCutEnv;
-using vx_daycut::kRunId;
-using vx_daycut::kUntouched;
-using vx_daycut::Record;
+using vx_test::DayCutEnv;
+using vx_test::kRunId;
+using vx_test::kUntouched;
+using vx_test::Record;
 using Texts = std::vector<std::string>;
 
 constexpr float kVersion = 3.8f;
@@ -250,7 +251,7 @@ TEST_F(TwListCdSorvane3, HeartbeatFailure) {
     }
   }
   // A missing heartbeat fails too; 360 seconds either way passes.
-  env.registry_.Set(vx_daycut::kKey, "ServiceStatus", "");
+  env.registry_.Set(vx_test::kKey, "ServiceStatus", "");
   Record r(30);
   Tail(r, 60, 80, 20);
   ASSERT_EQ(Call(r), 1);
@@ -270,9 +271,9 @@ TEST_F(TwListCdSorvane3, Failures) {
   for (const char* port : {"<missing>", "", "x"}) {
     if (std::string(port) == "<missing>") {
       env.registry_.Clear();
-      env.registry_.Set(vx_daycut::kKey, "UDP_Port", status.PortText());
+      env.registry_.Set(vx_test::kKey, "UDP_Port", status.PortText());
     } else {
-      env.registry_.Set(vx_daycut::kKey, "Pr_ID_Port", port);
+      env.registry_.Set(vx_test::kKey, "Pr_ID_Port", port);
     }
     Record r(30);
     Tail(r, 60, 80, 20);
@@ -285,8 +286,8 @@ TEST_F(TwListCdSorvane3, Failures) {
                             [](float v) { return v == kUntouched; }));
   }
   EXPECT_TRUE(Drain(ident, 100).empty());
-  env.registry_.Set(vx_daycut::kKey, "Pr_ID_Port", ident.PortText());
-  env.registry_.Set(vx_daycut::kKey, "RunID", kRunId);
+  env.registry_.Set(vx_test::kKey, "Pr_ID_Port", ident.PortText());
+  env.registry_.Set(vx_test::kKey, "RunID", kRunId);
   SetHeartbeatOffset(0);
 
   // Absent series.
@@ -307,7 +308,7 @@ TEST_F(TwListCdSorvane3, Failures) {
   EXPECT_EQ(Drain(ident, 500).size(), 1u);
 
   // UDP_Port not an integer: nothing is sent at all.
-  env.registry_.Set(vx_daycut::kKey, "UDP_Port", "x");
+  env.registry_.Set(vx_test::kKey, "UDP_Port", "x");
   Record r(30);
   Tail(r, 60, 80, 20);
   const int sockets = env.sockets.created;
@@ -321,7 +322,7 @@ TEST_F(TwListCdSorvane3, Failures) {
 }
 
 TEST_F(TwListCdSorvane3, RegistryValueThatIsNotText) {
-  env.registry_.SetNonText(vx_daycut::kKey, "RunID");
+  env.registry_.SetNonText(vx_test::kKey, "RunID");
   Record r(30);
   Tail(r, 60, 80, 20);
   EXPECT_EQ(Call(r), -1);
@@ -330,3 +331,4 @@ TEST_F(TwListCdSorvane3, RegistryValueThatIsNotText) {
 }
 
 }  // namespace
+}  // namespace vx_test

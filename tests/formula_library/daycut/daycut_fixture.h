@@ -15,9 +15,8 @@
 #include "tests/support/fake_env.h"
 #include "tests/support/request_builder.h"
 
-namespace vx_daycut {
+namespace vx_test {
 
-using vx_test::kUntouched;
 inline constexpr const char* kKey = "\\SOFTWARE\\Zentavo\\Version\\3.8.1.30";
 inline constexpr const char* kRunId = "1741940000";
 
@@ -56,4 +55,4 @@ class DayCutEnv {
   vx_test::UdpListener ident;
 };
 
-}  // namespace vx_daycut
+}  // namespace vx_test

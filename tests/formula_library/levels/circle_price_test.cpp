@@ -11,6 +11,7 @@
 
 #include "tests/formula_library/levels/level_fixture.h"
 
+namespace vx_test {
 namespace {
 
 using vx_test::kUntouched;
@@ -246,3 +247,4 @@ TEST_F(Circle24Price, BadValuesLeaveTheSeriesCleared) {
 }
 
 }  // namespace
+}  // namespace vx_test

@@ -9,6 +9,7 @@
 
 #include "tests/formula_library/levels/level_fixture.h"
 
+namespace vx_test {
 namespace {
 
 using vx_test::kUntouched;
@@ -338,3 +339,4 @@ TEST_F(BAPrice, RefusedCalls) {
 }
 
 }  // namespace
+}  // namespace vx_test

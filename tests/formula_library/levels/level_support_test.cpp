@@ -4,6 +4,7 @@
 
 #include <limits>
 
+namespace vx_test {
 namespace {
 
 TEST(GeneralNumberText, FifteenDigits) {
@@ -50,3 +51,4 @@ TEST(SingleText, FewestDigitsThatReadBack) {
 }
 
 }  // namespace
+}  // namespace vx_test

@@ -7,6 +7,7 @@
 
 #include "common/time_text.h"
 
+namespace vx_test {
 namespace {
 
 using vorlix::LunarYearTable;
@@ -308,3 +309,4 @@ TEST(Sexagenary, Hours) {
 }
 
 }  // namespace
+}  // namespace vx_test

@@ -16,6 +16,7 @@
 #include "tests/support/fake_env.h"
 #include "tests/support/request_builder.h"
 
+namespace vx_test {
 namespace {
 
 using Bytes = std::array<std::uint8_t, 23>;
@@ -418,3 +419,4 @@ TEST_F(GzKLine, LongSeriesAreComputed) {
 }
 
 }  // namespace
+}  // namespace vx_test

@@ -19,6 +19,7 @@
 #include "tests/support/fake_env.h"
 #include "tests/support/request_builder.h"
 
+namespace vx_test {
 namespace {
 
 using vx_test::kUntouched;
@@ -613,3 +614,4 @@ TEST_F(Rotation, TimeWalkEndsForExtremeTurns) {
 }
 
 }  // namespace
+}  // namespace vx_test

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <limits>
 
-namespace vorlix {
+namespace vx_test {
 namespace {
+
+using namespace vorlix;
 
 struct RotationCase {
   float price;
@@ -119,4 +121,4 @@ TEST(LocatePrice, PricesWithoutAPoint) {
 }
 
 }  // namespace
-}  // namespace vorlix
+}  // namespace vx_test

@@ -10,9 +10,10 @@
 #include "common/time_text.h"
 #include "formula_library/frame.h"
 #include "platform/fs.h"
-#include "tests/support/trace_env.h"
 #include "tests/support/request_builder.h"
+#include "tests/support/trace_env.h"
 
+namespace vx_test {
 namespace {
 
 using vx_test::kGuardElements;
@@ -376,3 +377,4 @@ TEST_F(TimeList, VersionThatDoesNotConvert) {
 }
 
 }  // namespace
+}  // namespace vx_test

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+namespace vx_test {
 namespace {
 
 // register = (register >> 8) ^ CrcTable[(register ^ byte) & 0xFF], one byte at a time.
@@ -74,3 +75,4 @@ TEST(Crc32Paths, LongBuffersWholeAndInPieces) {
 }
 
 }  // namespace
+}  // namespace vx_test

@@ -20,6 +20,7 @@
 #include "tests/support/temp_dir.h"
 #include "writer_process.h"
 
+namespace vx_test {
 namespace {
 
 std::string FromHex(std::string_view hex) {
@@ -586,3 +587,4 @@ TEST(DatFileTest, SaveSucceedsPastTemporaryNamesTakenByAnEarlierProcessOfTheSame
 }
 
 }  // namespace
+}  // namespace vx_test

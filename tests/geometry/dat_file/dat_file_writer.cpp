@@ -29,6 +29,7 @@
 #include "geometry/dat_file.h"
 #include "platform/process.h"
 
+namespace vx_test {
 namespace {
 
 int Collide(const char* path) {
@@ -49,6 +50,9 @@ int Collide(const char* path) {
 }
 
 }  // namespace
+}  // namespace vx_test
+
+using namespace vx_test;
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[2], "collide") == 0) return Collide(argv[1]);

@@ -13,6 +13,7 @@
 #include "platform/fs.h"
 #include "tests/support/temp_dir.h"
 
+namespace vx_test {
 namespace {
 
 void PutInt32(std::string& s, std::uint32_t v) {
@@ -82,3 +83,4 @@ TEST(FindDatImageValue, ReadsWhatTheStoreReads) {
 }
 
 }  // namespace
+}  // namespace vx_test

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+namespace vx_test {
 namespace {
 
 using namespace std::chrono;
@@ -343,3 +344,4 @@ TEST(SquareExtremes, NoOverflow) {
 }
 
 }  // namespace
+}  // namespace vx_test

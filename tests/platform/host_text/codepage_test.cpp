@@ -20,12 +20,13 @@
 #include "platform/fs.h"
 #include "platform/host_text.h"
 #include "tests/platform/host_text/fake_code_page.h"
-#include "tests/support/trace_env.h"
 #include "tests/support/fake_centre_system.h"
 #include "tests/support/fake_centre_view.h"
 #include "tests/support/fake_env.h"
 #include "tests/support/request_builder.h"
+#include "tests/support/trace_env.h"
 
+namespace vx_test {
 namespace {
 
 using vx_test::FakeCodePage;
@@ -279,3 +280,4 @@ TEST(CentreCodesRefused, TextTheHostCannotWrite) {
 }
 
 }  // namespace
+}  // namespace vx_test

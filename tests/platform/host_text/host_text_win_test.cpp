@@ -7,6 +7,7 @@
 #include "platform/env.h"
 #include "platform/host_text.h"
 
+namespace vx_test {
 namespace {
 
 TEST(HostTextWin, ThroughCodePage1252) {
@@ -39,3 +40,4 @@ TEST(HostTextWin, ThroughCodePage936) {
 }
 
 }  // namespace
+}  // namespace vx_test
