@@ -29,11 +29,7 @@ class TraceEnv : public FakeEnv {
   int connects_to_8180 = 0;  // how many sockets asked for that peer
 
   // Every datagram that arrives within a short wait, in order.
-  std::vector<std::string> Drain() {
-    std::vector<std::string> out;
-    while (auto d = trace.Next(out.empty() ? 500 : 100)) out.push_back(*d);
-    return out;
-  }
+  std::vector<std::string> Drain() { return trace.Drain(500, 100); }
 };
 
 // A Time whose bar time (Time + 8 hours) is the given date and time.

@@ -31,10 +31,7 @@ class FormTest : public ::testing::Test {
  protected:
   FormTest() : env_("Orvantis.exe") {
     form_ = std::make_unique<TForm1>(env_, view_, system_);
-    view_.SetEvents(form_.get());
-    form_->FormCreate();
-    view_.UserFires(Ctl::Form, Event::Show);
-    view_.UserFires(Ctl::DayCut_Time, Event::Show);
+    view_.Start(*form_);
     view_.ClearBoxes();
     run_ = form_->RunID();
   }

@@ -327,13 +327,34 @@ int Trackbar(HWND main, int want) {
   return 0;
 }
 
-int Click(HWND main, const char* name) {
+// The named control, with the main window brought to the front for the user's input; null (with
+// the failure printed) when the window has no such control.
+HWND ControlInFront(HWND main, const char* name) {
   HWND h = CentreControl(main, name);
   if (!h) {
     Fail("no control %s\n", name);
-    return 1;
+    return nullptr;
   }
   vx_test::BringToFront(main);
+  return h;
+}
+
+// A click at the point of the control, with what takes the mouse there printed; true once the
+// control has the focus (else the failure is printed).
+bool ClickForFocus(HWND main, HWND h, const char* name, POINT p) {
+  Print("hit", HitText(main, h, p));
+  vx_test::ClickAt(p);
+  if (!WaitUntil([&] { return vx_test::FocusOf(main) == h; }, vx_test::kDeadlineMs)) {
+    Print("focus", NameOf(main, vx_test::FocusOf(main)));
+    Fail("a click on %s did not give it the focus\n", name);
+    return false;
+  }
+  return true;
+}
+
+int Click(HWND main, const char* name) {
+  HWND h = ControlInFront(main, name);
+  if (!h) return 1;
   const POINT p = vx_test::CentreOf(h);
   Print("hit", HitText(main, h, p));
   return vx_test::ClickAt(p) ? 0 : 1;
@@ -341,20 +362,8 @@ int Click(HWND main, const char* name) {
 
 // Clicks into the edit, selects its text with the keys and types the new text over it.
 int Type(HWND main, const char* name, const std::wstring& text) {
-  HWND h = CentreControl(main, name);
-  if (!h) {
-    Fail("no control %s\n", name);
-    return 1;
-  }
-  vx_test::BringToFront(main);
-  const POINT p = vx_test::CentreOf(h);
-  Print("hit", HitText(main, h, p));
-  vx_test::ClickAt(p);
-  if (!WaitUntil([&] { return vx_test::FocusOf(main) == h; }, vx_test::kDeadlineMs)) {
-    Print("focus", NameOf(main, vx_test::FocusOf(main)));
-    Fail("a click on %s did not give it the focus\n", name);
-    return 1;
-  }
+  HWND h = ControlInFront(main, name);
+  if (!h || !ClickForFocus(main, h, name, vx_test::CentreOf(h))) return 1;
   vx_test::PressKey(VK_HOME);
   vx_test::PressKey(VK_END, {VK_SHIFT});
   vx_test::PressKey(VK_DELETE);
@@ -372,23 +381,14 @@ bool PickerTime(HWND h, SYSTEMTIME* st) {
 // Clicks the picker's first field (the year) and types every field, moving on with the Right
 // key. The picker shows year/month/day (and hours:minutes for the date-and-time picker).
 int Picker(HWND main, const char* name, const int (&want)[5]) {
-  HWND h = CentreControl(main, name);
-  if (!h) {
-    Fail("no control %s\n", name);
-    return 1;
-  }
+  HWND h = ControlInFront(main, name);
+  if (!h) return 1;
   const bool with_time =
       centre::DesignOf(vx_test::CtlByName(name)).kind == centre::Kind::DateTimePicker;
-  vx_test::BringToFront(main);
   RECT r{};
   GetWindowRect(h, &r);
   const POINT year{r.left + GetSystemMetrics(SM_CXEDGE) + 10, (r.top + r.bottom) / 2};
-  Print("hit", HitText(main, h, year));
-  vx_test::ClickAt(year);
-  if (!WaitUntil([&] { return vx_test::FocusOf(main) == h; }, vx_test::kDeadlineMs)) {
-    Fail("a click on %s did not give it the focus\n", name);
-    return 1;
-  }
+  if (!ClickForFocus(main, h, name, year)) return 1;
   const int fields = with_time ? 5 : 3;
   for (int i = 0; i < fields; ++i) {
     if (i > 0) vx_test::PressKey(VK_RIGHT);

@@ -109,10 +109,7 @@ void Centre(const vx_test::VorlixDll& lib, const std::string& chars) {
   Utf16View view;
   vx_test::FakeCentreSystem system;
   centre::TForm1 form(env, view, system);
-  view.SetEvents(&form);
-  form.FormCreate();
-  view.UserFires(centre::Ctl::Form, centre::Event::Show);
-  view.UserFires(centre::Ctl::DayCut_Time, centre::Event::Show);
+  view.Start(form);
   auto arrive = [&](const std::string& datagram) {
     system.listener.Queue(form.RunID() + datagram);
     view.UserFires(centre::Ctl::LUDPComponent1, centre::Event::Receive);

@@ -349,10 +349,8 @@ int Bench(Library& lib, int argc, char** argv) {
   auto reg = platform::NewSystemRegistry();
   vx_test::WriteCentreValues(*reg, lib.key, status.Port(), ident.Port());
   const auto drain = [&] {
-    while (ident.Receive(0)) {
-    }
-    while (status.Receive(0)) {
-    }
+    ident.Drain(0, 0);
+    status.Drain(0, 0);
   };
   Record full(61440);
   std::uint32_t x = 42;

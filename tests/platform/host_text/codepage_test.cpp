@@ -130,10 +130,7 @@ class CentreCodes : public ::testing::TestWithParam<Page> {
   CentreCodes() : env_("Orvantis.exe") {
     env_.page = GetParam().page;
     form_ = std::make_unique<centre::TForm1>(env_, view_, system_);
-    view_.SetEvents(form_.get());
-    form_->FormCreate();
-    view_.UserFires(centre::Ctl::Form, centre::Event::Show);
-    view_.UserFires(centre::Ctl::DayCut_Time, centre::Event::Show);
+    view_.Start(*form_);
     view_.ClearBoxes();
   }
   ~CentreCodes() override { form_.reset(); }
@@ -250,10 +247,7 @@ TEST(CentreCodesRefused, TextTheHostCannotWrite) {
   vx_test::FakeCentreView view;
   vx_test::FakeCentreSystem system;
   centre::TForm1 form(env, view, system);
-  view.SetEvents(&form);
-  form.FormCreate();
-  view.UserFires(centre::Ctl::Form, centre::Event::Show);
-  view.UserFires(centre::Ctl::DayCut_Time, centre::Event::Show);
+  view.Start(form);
   view.SetText(centre::Ctl::txtPr_ID, "中.SH");  // not in code page 1252
 
   view.SetCurrentTab(centre::Tab::VorlixDLL);
