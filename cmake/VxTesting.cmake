@@ -1,9 +1,10 @@
 # Test helpers shared by every folder under tests/.
 #
-# vx_add_test_folders()
+# vx_add_subfolders()
 #   adds every folder beside the calling CMakeLists.txt that has a CMakeLists.txt of its own, in
-#   the order of their names. tests/ mirrors the source tree: tests/<folder>/ holds the tests of
-#   <folder>/, a folder below it those of one area, and tests/e2e/ the end-to-end tests.
+#   the order of their names (tests/ and its folders, bench/). tests/ mirrors the source tree:
+#   tests/<folder>/ holds the tests of <folder>/, a folder below it those of one area, and
+#   tests/e2e/ the end-to-end tests.
 #
 # vx_add_gtest(<name> SOURCES <files...> [LIBS <targets...>])
 #   builds a GoogleTest program and registers it with ctest as one test. Each run writes a
@@ -29,7 +30,7 @@ if(VX_BUILD_TESTS)
   endif()
 endif()
 
-function(vx_add_test_folders)
+function(vx_add_subfolders)
   file(GLOB dirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
   foreach(dir ${dirs})
     if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt)

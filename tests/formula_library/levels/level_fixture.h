@@ -47,11 +47,7 @@ class LevelTest : public ::testing::Test {
   }
 
   // Every datagram that arrives within a short wait, in order.
-  std::vector<std::string> Datagrams() {
-    std::vector<std::string> out;
-    for (auto d = status.Next(500); d; d = status.Next(100)) out.push_back(*d);
-    return out;
-  }
+  std::vector<std::string> Datagrams() { return status.Drain(500, 100); }
 
   std::string Log() { return ReadFile(env.Folder() + "error_log.txt"); }
 

@@ -76,11 +76,7 @@ class Rotation : public ::testing::Test {
     rb.param1()[0] = flag;
   }
 
-  std::vector<std::string> Datagrams() {
-    std::vector<std::string> all;
-    while (auto d = status.Next(100)) all.push_back(*d);
-    return all;
-  }
+  std::vector<std::string> Datagrams() { return status.Drain(100, 100); }
 
   std::string LogPath() { return env.Folder() + "error_log.txt"; }
 
