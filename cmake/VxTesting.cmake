@@ -1,5 +1,11 @@
 # Test helpers shared by every folder under tests/.
 #
+# vx_add_subfolders()
+#   adds every folder beside the calling CMakeLists.txt that has a CMakeLists.txt of its own, in
+#   the order of their names (tests/ and its folders, bench/). tests/ mirrors the source tree:
+#   tests/<folder>/ holds the tests of <folder>/, a folder below it those of one area, and
+#   tests/e2e/ the end-to-end tests.
+#
 # vx_add_gtest(<name> SOURCES <files...> [LIBS <targets...>])
 #   builds a GoogleTest program and registers it with ctest as one test. Each run writes a
 #   GoogleTest XML report into ${VX_RESULTS_DIR}, from which scripts/test counts the cases.
@@ -24,6 +30,15 @@ if(VX_BUILD_TESTS)
   endif()
 endif()
 
+function(vx_add_subfolders)
+  file(GLOB dirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(dir ${dirs})
+    if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
 function(vx_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/gtest_main.cpp)
@@ -44,7 +59,7 @@ endfunction()
 #   registers `bash <script> <host.exe> <VORLIX.dll> <VX_WINE_RUNNER>` with ctest, 600 s at the
 #   most. VX_WINE_RUNNER is scripts/wine-run unless the toolchain names another (the win32 build's
 #   scripts/wine32-run). Under scripts/wine-run the script runs in a Wine state of its own
-#   (tests/support/wine_e2e.sh starts it through scripts/wine-isolated: its own prefix over the
+#   (tests/e2e/support/wine_e2e.sh starts it through scripts/wine-isolated: its own prefix over the
 #   template $WINEPREFIX, wineserver and network), so e2e tests run side by side; RUN_SERIAL is for
 #   a test that needs the machine to itself.
 if(NOT DEFINED VX_WINE_RUNNER)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+namespace vx_test {
 namespace {
 
 using Items = std::vector<std::string>;
@@ -42,3 +43,4 @@ TEST(CommaList, SplitsAsTheParameterFilesExpect) {
 }
 
 }  // namespace
+}  // namespace vx_test

@@ -7,6 +7,7 @@
 #include "common/shift_key.h"
 #include "common/time_text.h"
 
+namespace vx_test {
 namespace {
 
 TEST(Numbers, RoundHalfEvenAndTrunc) {
@@ -83,3 +84,4 @@ TEST(ShiftKey, LibrarySuffixPerDataType) {
 }
 
 }  // namespace
+}  // namespace vx_test

@@ -9,8 +9,10 @@
 
 #include "tests/support/fake_env.h"
 
-namespace vx {
+namespace vx_test {
 namespace {
+
+using namespace vx;
 
 // What the listener reads back from what the library sends, codes as the host may hand them over.
 TEST(Identification, WhatTheLibrarySendsTheCentreReads) {
@@ -80,4 +82,4 @@ TEST(Contract, RegistryKeyOfTheFileVersion) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx_test

@@ -7,8 +7,10 @@
 #include "platform/fs.h"
 #include "tests/support/temp_dir.h"
 
-namespace vx {
+namespace vx_test {
 namespace {
+
+using namespace vx;
 
 std::string ReadAll(const std::string& path) {
   std::string s;
@@ -96,4 +98,4 @@ TEST(IniFile, UnwritableFolderThrowsAndChangesNothing) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx_test

@@ -12,8 +12,10 @@
 #include "platform/fs.h"
 #include "tests/support/temp_dir.h"
 
-namespace vx {
+namespace vx_test {
 namespace {
+
+using namespace vx;
 
 // The one-key lookup (the centre's listener, the library's INI exports) must read what the INI
 // writer's own reader reads, for any bytes a hand-edited file may hold.
@@ -93,4 +95,4 @@ TEST(ReadIniValue, ReadsAFileAsIniFileDoes) {
 }
 
 }  // namespace
-}  // namespace vx
+}  // namespace vx_test

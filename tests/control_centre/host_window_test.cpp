@@ -5,8 +5,10 @@
 #include "tests/support/fake_centre_view.h"
 #include "tests/support/fake_env.h"
 
-namespace centre {
+namespace vx_test {
 namespace {
+
+using namespace centre;
 
 using Win = vx_test::FakeDesktop::Window;
 
@@ -122,4 +124,4 @@ TEST_F(HostWindow, OddClientSizesTruncateTheHalves) {
 }
 
 }  // namespace
-}  // namespace centre
+}  // namespace vx_test

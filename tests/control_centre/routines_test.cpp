@@ -3,8 +3,10 @@
 #include "control_centre/centre_routines.h"
 #include "tests/support/fake_env.h"
 
-namespace centre {
+namespace vx_test {
 namespace {
+
+using namespace centre;
 
 TEST(Validators, DecimalSignedAndIntegerTexts) {
   struct Case {
@@ -64,4 +66,4 @@ TEST(Routines, RegistryWritesAndDeletesNeverReportFailures) {
 }
 
 }  // namespace
-}  // namespace centre
+}  // namespace vx_test

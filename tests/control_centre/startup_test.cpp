@@ -8,8 +8,10 @@
 #include "tests/support/fake_centre_view.h"
 #include "tests/support/fake_env.h"
 
-namespace centre {
+namespace vx_test {
 namespace {
+
+using namespace centre;
 
 constexpr int kRunning = -1;
 
@@ -153,12 +155,7 @@ TEST_F(StartUp, FailingPortProbeShowsItsStepAndEndsWithOne) {
     vx_test::FakeCentreSystem sys2;
     sys2.probes.push_back({c.step, 10091, 0});
     TForm1 form(env2, view2, sys2);
-    int code = kRunning;
-    try {
-      form.FormCreate();
-    } catch (const vx_test::ProgramEnded& e) {
-      code = e.exit_code;
-    }
+    const int code = Create(form);
     EXPECT_EQ(code, 1);
     EXPECT_EQ(view2.MessageTexts(), std::vector<std::string>{c.message});
     EXPECT_TRUE(env2.registry_.Has(RegistryKeyPath(env2), "RunID"));
@@ -174,12 +171,7 @@ TEST_F(StartUp, MissingOpenSslFileShowsMessageAtItsPlaceAndEndsWithOne) {
     vx_test::FakeCentreSystem sys2;
     sys2.current_folder.erase(missing);
     TForm1 form(env2, view2, sys2);
-    int code = kRunning;
-    try {
-      form.FormCreate();
-    } catch (const vx_test::ProgramEnded& e) {
-      code = e.exit_code;
-    }
+    const int code = Create(form);
     EXPECT_EQ(code, 1);
     ASSERT_EQ(view2.Boxes().size(), 1u);
     EXPECT_EQ(view2.Boxes()[0].kind, vx_test::FakeCentreView::Box::Kind::MessageAt);
@@ -213,12 +205,7 @@ TEST_F(StartUp, UnexpectedFailuresAreReportedAndEndWithOne) {
   vx_test::FakeCentreSystem sys2;
   platform::ReplaceFileAtomically(env2.Folder() + "vorlixDB", "not a folder");
   TForm1 form(env2, view2, sys2);
-  int code = kRunning;
-  try {
-    form.FormCreate();
-  } catch (const vx_test::ProgramEnded& e) {
-    code = e.exit_code;
-  }
+  const int code = Create(form);
   EXPECT_EQ(code, 1);
   EXPECT_TRUE(env2.registry_.Has(RegistryKeyPath(env2), "UDP_Port"));
   EXPECT_FALSE(env2.registry_.Has(RegistryKeyPath(env2), "Pr_ID_Port"));
@@ -254,4 +241,4 @@ TEST_F(StartUp, ClosingWithdrawsHeartbeatStopsListeningAndArmsTimerQuitEveryTime
 }
 
 }  // namespace
-}  // namespace centre
+}  // namespace vx_test

@@ -6,8 +6,10 @@
 #include "tests/support/fake_centre_view.h"
 #include "tests/support/fake_env.h"
 
-namespace centre {
+namespace vx_test {
 namespace {
+
+using namespace centre;
 
 class Window : public ::testing::Test {
  protected:
@@ -149,4 +151,4 @@ TEST_F(Window, HandlersThatDoNothingChangeNothing) {
 }
 
 }  // namespace
-}  // namespace centre
+}  // namespace vx_test

@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "tests/support/temp_dir.h"
 
+namespace vx_test {
 namespace {
 
 TEST(Fs, CreatesFoldersWithParentsAndReplacesFiles) {
@@ -107,3 +108,4 @@ TEST(Fs, FolderOf) {
 }
 
 }  // namespace
+}  // namespace vx_test

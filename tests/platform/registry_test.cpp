@@ -10,6 +10,7 @@
 
 #include "platform/memory_registry.h"
 
+namespace vx_test {
 namespace {
 
 using Values = std::vector<std::optional<std::string>>;
@@ -44,3 +45,4 @@ TEST(Registry, ReadStringsThrowsAtAValueThatIsNotText) {
 }
 
 }  // namespace
+}  // namespace vx_test

@@ -26,7 +26,7 @@ namespace vx_test {
 
 inline HWND CentreMainWindow() { return FindWindowW(L"OrvantisMainWindow", nullptr); }
 
-namespace centre_window_detail {
+namespace detail {
 
 struct ChildSearch {
   int id;
@@ -51,12 +51,12 @@ inline BOOL CALLBACK FindMessageBox(HWND h, LPARAM p) {
   return TRUE;
 }
 
-}  // namespace centre_window_detail
+}  // namespace detail
 
 // The control's window among the main window's children (found by its control id), or null.
 inline HWND CentreControl(HWND main, centre::Ctl c) {
-  centre_window_detail::ChildSearch s{centre::kFirstControlId + static_cast<int>(c), nullptr};
-  EnumChildWindows(main, centre_window_detail::FindChild, reinterpret_cast<LPARAM>(&s));
+  detail::ChildSearch s{centre::kFirstControlId + static_cast<int>(c), nullptr};
+  EnumChildWindows(main, detail::FindChild, reinterpret_cast<LPARAM>(&s));
   return s.found;
 }
 
@@ -78,7 +78,7 @@ inline HWND CentreControl(HWND main, const char* name) {
 // The first visible message box (dialog class "#32770") on the desktop, or null.
 inline HWND ShownMessageBox() {
   HWND found = nullptr;
-  EnumWindows(centre_window_detail::FindMessageBox, reinterpret_cast<LPARAM>(&found));
+  EnumWindows(detail::FindMessageBox, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 

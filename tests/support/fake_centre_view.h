@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "control_centre/centre.h"
 #include "control_centre/centre_view.h"
 #include "control_centre/window_design.h"
 
@@ -59,6 +60,14 @@ class FakeCentreView : public centre::CentreView {
   // A user's action: raises the event as the window does.
   void UserFires(centre::Ctl c, centre::Event e) {
     if (events_) events_->Fire(c, e);
+  }
+  // The form's window coming up as the program brings it up: the form takes this view's events
+  // and is created, then the form and its first page are shown.
+  void Start(centre::TForm1& form) {
+    SetEvents(&form);
+    form.FormCreate();
+    UserFires(centre::Ctl::Form, centre::Event::Show);
+    UserFires(centre::Ctl::DayCut_Time, centre::Event::Show);
   }
   // A user's click on a check box or toggle: flips it and raises Change.
   void UserToggles(centre::Ctl c) { SetChecked(c, !Checked(c)); }

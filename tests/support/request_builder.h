@@ -1,7 +1,9 @@
 #pragma once
-// Builds calculation records for the library's logic the way the host lays them out: every
-// series holds BarCount elements, followed by guard elements that no call may touch. Param3 is
-// null unless the record is built with it; bars can be dated on consecutive weekdays.
+// Builds calculation records the way the host lays them out: every series holds BarCount
+// elements, followed by guard elements that no call may touch. By default Param1 and Param2
+// point to a series and every element holds kUntouched; a RecordLayout gives other series, guards
+// and fills (the test hosts of the real DLL use the host's own, kHostLayout of vorlix_dll.h).
+// Bars can be dated on consecutive weekdays.
 
 #include <chrono>
 #include <cmath>
@@ -17,30 +19,45 @@ namespace vx_test {
 inline constexpr float kUntouched = 12345.0f;  // what the host left in a series
 inline constexpr int kGuardElements = 4;
 
+// How a record is laid out and filled before the call.
+struct RecordLayout {
+  int series = 2;                  // Param1..Param<series> point to a series, the others are null
+  int guards = kGuardElements;     // elements past BarCount in every series
+  float param_fill = kUntouched;   // what the parameter series hold
+  float result_fill = kUntouched;  // what the results and their guards hold
+};
+
 class RequestBuilder {
  public:
   explicit RequestBuilder(std::int32_t bar_count = 5, std::string code = "600000.SH",
                           bool with_param3 = false)
-      : code_(std::move(code)), with_param3_(with_param3) {
+      : RequestBuilder(bar_count, std::move(code), RecordLayout{.series = with_param3 ? 3 : 2}) {}
+  RequestBuilder(std::int32_t bar_count, std::string code, const RecordLayout& layout)
+      : code_(std::move(code)), layout_(layout) {
     SetBarCount(bar_count);
     req_.Code = code_.c_str();
     req_.DataType = 8;
     req_.Param1Start = -1;
   }
 
-  // Sizes every series to n elements (at least 0) plus the guard elements, all kUntouched.
+  // Sizes every series to n elements (at least 0) plus the guard elements, filled as the layout
+  // says.
   void SetBarCount(std::int32_t n) {
-    const std::size_t size = static_cast<std::size_t>(n > 0 ? n : 0) + kGuardElements;
-    param1_.assign(size, kUntouched);
-    param2_.assign(size, kUntouched);
-    if (with_param3_) param3_.assign(size, kUntouched);
-    results_.assign(size, kUntouched);
+    const std::size_t size = static_cast<std::size_t>(n > 0 ? n : 0) + layout_.guards;
+    std::vector<float>* const params[] = {&param1_, &param2_, &param3_, &param4_};
+    float** const slots[] = {&req_.Param1, &req_.Param2, &req_.Param3, &req_.Param4};
+    for (int i = 0; i < 4; ++i) {
+      if (i < layout_.series) {
+        params[i]->assign(size, layout_.param_fill);
+        *slots[i] = params[i]->data();
+      } else {
+        *slots[i] = nullptr;
+      }
+    }
+    results_.assign(size, layout_.result_fill);
     bars_.assign(size, vorlix::TBar{});
     req_.BarCount = n;
     req_.Bars = bars_.data();
-    req_.Param1 = param1_.data();
-    req_.Param2 = param2_.data();
-    req_.Param3 = with_param3_ ? param3_.data() : nullptr;
     req_.Results = results_.data();
   }
   void SetCode(const std::string& code) {
@@ -53,6 +70,7 @@ class RequestBuilder {
   std::vector<float>& param1() { return param1_; }
   std::vector<float>& param2() { return param2_; }
   std::vector<float>& param3() { return param3_; }
+  std::vector<float>& param4() { return param4_; }
   std::vector<float>& results() { return results_; }
   const std::vector<float>& results() const { return results_; }
   std::vector<vorlix::TBar>& bars() { return bars_; }
@@ -87,9 +105,9 @@ class RequestBuilder {
   bool GuardsIntact() const {
     const std::size_t n = static_cast<std::size_t>(req_.BarCount > 0 ? req_.BarCount : 0);
     for (std::size_t i = n; i < results_.size(); ++i) {
-      if (results_[i] != kUntouched || param1_[i] != kUntouched || param2_[i] != kUntouched ||
-          (i < param3_.size() && param3_[i] != kUntouched)) {
-        return false;
+      if (results_[i] != layout_.result_fill) return false;
+      for (const std::vector<float>* p : {&param1_, &param2_, &param3_, &param4_}) {
+        if (i < p->size() && (*p)[i] != layout_.param_fill) return false;
       }
     }
     return true;
@@ -97,8 +115,8 @@ class RequestBuilder {
 
  private:
   std::string code_;
-  bool with_param3_;
-  std::vector<float> param1_, param2_, param3_, results_;
+  RecordLayout layout_;
+  std::vector<float> param1_, param2_, param3_, param4_, results_;
   std::vector<vorlix::TBar> bars_;
   std::vector<std::chrono::sys_days> dates_;
   vorlix::TFormulaRequest req_{};

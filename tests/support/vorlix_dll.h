@@ -8,8 +8,8 @@
 //   if (!dll.Load(argv[1])) return 1;
 //   const vx_test::Export fn = dll.ByName("TWLIST_15new");
 //   vx_test::Check(fn == dll.ByOrdinal(16), "TWLIST_15new at ordinal 16");
-//   vx_test::Record r(4);
-//   vx_test::CheckText(std::to_string(fn(&r.req)), "1", "returns 1");
+//   vx_test::HostRecord r(4);
+//   vx_test::CheckText(std::to_string(fn(r.get())), "1", "returns 1");
 //   return vx_test::ReportFailures();
 
 #include <windows.h>
@@ -23,6 +23,7 @@
 #include "formula_library/request.h"
 #include "platform/env.h"
 #include "platform/win_text.h"
+#include "tests/support/request_builder.h"
 #include "tests/support/udp_receiver.h"
 
 namespace vx_test {
@@ -131,41 +132,28 @@ struct VorlixDll {
 
 // --- records ------------------------------------------------------------------------------------
 
-// One calculation record with its series, as the host lays them out: BarCount elements and two
-// guard elements more, results filled with 777. The first `series` of Param1..Param4 point to a
-// zero-filled series, the others stay null.
-struct Record {
-  explicit Record(int n, const char* code = "600000.SH", int data_type = 8, int series = 2)
-      : code_text(code),
-        p1(static_cast<size_t>(n > 0 ? n : 0) + 2, 0.0f),
-        p2(p1.size(), 0.0f),
-        p3(p1.size(), 0.0f),
-        p4(p1.size(), 0.0f),
-        results(p1.size(), 777.0f),
-        bars(p1.size()) {
-    req.Code = code_text.c_str();
-    req.BarCount = n;
-    req.Bars = bars.data();
-    req.Param1Start = -1;
-    float* const params[] = {p1.data(), p2.data(), p3.data(), p4.data()};
-    float** const slots[] = {&req.Param1, &req.Param2, &req.Param3, &req.Param4};
-    for (int i = 0; i < series && i < 4; ++i) *slots[i] = params[i];
-    req.Results = results.data();
-    req.DataType = data_type;
-  }
-  Record(const Record&) = delete;
-  Record& operator=(const Record&) = delete;
+// The charting host's own records: BarCount elements and two guard elements more, the parameter
+// series zero-filled, the results filled with 777.
+inline constexpr RecordLayout kHostLayout{
+    .series = 2, .guards = 2, .param_fill = 0.0f, .result_fill = 777.0f};
 
-  // The results the call may write: the first BarCount elements.
-  std::vector<float> Out() const {
-    return std::vector<float>(results.begin(),
-                              results.begin() + (req.BarCount > 0 ? req.BarCount : 0));
+// One calculation record as the host passes it: the first `series` of Param1..Param4 point to a
+// series, the others stay null.
+class HostRecord : public RequestBuilder {
+ public:
+  explicit HostRecord(int n, const char* code = "600000.SH", int data_type = 8, int series = 2)
+      : RequestBuilder(n, code, HostLayout(series)) {
+    req().DataType = data_type;
   }
+  HostRecord(const HostRecord&) = delete;
+  HostRecord& operator=(const HostRecord&) = delete;
 
-  std::string code_text;
-  std::vector<float> p1, p2, p3, p4, results;
-  std::vector<vorlix::TBar> bars;
-  vorlix::TFormulaRequest req{};
+ private:
+  static RecordLayout HostLayout(int series) {
+    RecordLayout layout = kHostLayout;
+    layout.series = series;
+    return layout;
+  }
 };
 
 // --- the running centre -------------------------------------------------------------------------

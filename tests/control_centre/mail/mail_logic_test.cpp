@@ -1,0 +1,264 @@
+// The mail sender's logic, the same on every system: body lines, the TLS decision, the settings
+// and their protected password, the outcome in the registry, the UI-thread hand-off and the
+// thread's completion rules.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+#include "control_centre/mail/smtp_client.h"
+#include "mail_test_support.h"
+#include "platform/secret_store.h"
+
+namespace vx_test {
+namespace {
+
+using namespace centre;
+
+using mail::DecodeBase64;
+using mail::EncodeBase64;
+
+TEST(MailText, BodySplitsAtEveryKindOfLineBreak) {
+  struct Case {
+    std::string body;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"one\r\n发送时间: 2025-03-14 09:30:15", {"one", "发送时间: 2025-03-14 09:30:15"}},
+      {"a\nb\rc\r\nd", {"a", "b", "c", "d"}},
+      {"a\r\n\r\nb\r\n", {"a", "", "b"}},  // a break at the end adds no line
+      {"", {}},
+      {"\n", {""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitLines(c.body), c.lines) << c.body;
+}
+
+TEST(MailText, DotStuffingDoublesOnlyALeadingDot) {
+  EXPECT_EQ(mail::DotStuff("."), "..");
+  EXPECT_EQ(mail::DotStuff(".x"), "..x");
+  EXPECT_EQ(mail::DotStuff("a.b"), "a.b");
+  EXPECT_EQ(mail::DotStuff(""), "");
+}
+
+TEST(MailText, Base64RoundTripAndRefusals) {
+  EXPECT_EQ(EncodeBase64(std::string("\0user\0pw", 8)), "AHVzZXIAcHc=");
+  EXPECT_EQ(EncodeBase64("ab"), "YWI=");
+  EXPECT_EQ(EncodeBase64(""), "");
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  for (std::size_t n : {0u, 1u, 2u, 3u, 255u, 256u}) {
+    std::string back;
+    ASSERT_TRUE(DecodeBase64(EncodeBase64(all.substr(0, n)), back));
+    EXPECT_EQ(back, all.substr(0, n));
+  }
+  std::string out;
+  for (const char* bad : {"YWI", "YW=I", "Y===", "YWI=YWI=", "YW I", "YWI\n"}) {
+    EXPECT_FALSE(DecodeBase64(bad, out)) << bad;
+  }
+}
+
+TEST(MailText, PlainAddressesOnlyBetweenTheAngleBrackets) {
+  for (const char* good : {"me@mail.test", "a.b+c@d-e.example", "\"quoted\"@x", ""}) {
+    EXPECT_TRUE(mail::IsPlainAddress(good)) << good;
+  }
+  const std::string bad[] = {"me@mail.test> RET=FULL",
+                             "a<b@c",
+                             "a>b@c",
+                             "a b@c",
+                             std::string("a\0b@c", 6),
+                             "a\tb@c",
+                             "a\rb",
+                             "a\nb",
+                             "a\x7f"
+                             "b",
+                             "a\x1b"
+                             "b"};
+  for (const std::string& b : bad) EXPECT_FALSE(mail::IsPlainAddress(b)) << b;
+
+  // The client itself sends no MAIL FROM or RCPT TO for them either.
+  mail::SmtpClient client(platform::NewSecureStream());
+  EXPECT_FALSE(client.MailFrom("me@mail.test> RET=FULL", 0));
+  EXPECT_EQ(client.ResultString().rfind("sender address holds", 0), 0u) << client.ResultString();
+  EXPECT_FALSE(client.MailTo("you@mail.test> NOTIFY=NEVER"));
+  EXPECT_EQ(client.ResultString().rfind("recipient address holds", 0), 0u) << client.ResultString();
+}
+
+TEST(MailTls, OnlyThePortText465MeansTlsFromTheFirstByte) {
+  EXPECT_TRUE(UsesImplicitTls("465"));
+  for (const char* port : {"587", "25", "0465", " 465", "465 ", "4650", ""}) {
+    EXPECT_FALSE(UsesImplicitTls(port)) << port;
+  }
+}
+
+TEST(MailSecret, ProtectedPasswordReadsBackAndIsNotInClear) {
+  const std::string secret = "pä55-wörd\x01";
+  const auto blob = platform::ProtectSecret(secret);
+  ASSERT_TRUE(blob.has_value());
+  EXPECT_EQ(platform::UnprotectSecret(*blob), secret);
+#ifdef _WIN32
+  EXPECT_EQ(blob->find("55-w"), std::string::npos);  // DPAPI encrypts; the native stand-in does not
+#endif
+  EXPECT_FALSE(platform::UnprotectSecret("not a protected secret").has_value());
+  EXPECT_FALSE(platform::UnprotectSecret("").has_value());
+}
+
+TEST(MailSecret, WipeStringZeroesTheWholeBufferAndEmptiesIt) {
+  std::string secret(100, 'p');
+  secret.resize(10);  // the bytes past the end are still in the buffer
+  const char* buffer = secret.data();
+  const std::size_t capacity = secret.capacity();
+  platform::WipeString(secret);
+  EXPECT_TRUE(secret.empty());
+  ASSERT_EQ(secret.data(), buffer);
+  std::size_t left = 0;
+  for (std::size_t i = 0; i < capacity; ++i) left += buffer[i] != 0;
+  EXPECT_EQ(left, 0u);
+
+  char bytes[8] = {'s', 'e', 'c', 'r', 'e', 't', '!', '!'};
+  platform::SecureZero(bytes, sizeof bytes);
+  for (char b : bytes) EXPECT_EQ(b, 0);
+}
+
+TEST(MailSettings, ReadBackAsWrittenWithThePasswordProtected) {
+  vx_test::Centre c;
+  c.WriteMailSettings("smtp.example.com", "465", "me@example.com", "s3cret!", "you@example.com");
+  const mail::MailSettings s = mail::ReadMailSettings(c.env);
+  EXPECT_EQ(s.host, "smtp.example.com");
+  EXPECT_EQ(s.port, "465");
+  EXPECT_EQ(s.user, "me@example.com");
+  EXPECT_EQ(s.password, "s3cret!");
+  EXPECT_EQ(s.recipient, "you@example.com");
+  std::string file;
+  ASSERT_TRUE(platform::ReadWholeFile(c.ConfigPath(), file));
+  EXPECT_EQ(file.find("s3cret!"), std::string::npos);
+}
+
+TEST(MailSettings, DefaultsAndUnreadablePassword) {
+  vx_test::Centre c;
+  EXPECT_EQ(mail::ReadMailSettings(c.env).port, "587");  // no settings file at all
+  c.WriteMailSettings("h", "", "u", "p", "r");
+  EXPECT_EQ(mail::ReadMailSettings(c.env).port, "587");
+  for (const char* stored : {"", "%%%", "bm90IGEgYmxvYg=="}) {
+    vx::IniFile(c.ConfigPath()).WriteString(mail::kMailSection, mail::kMailPasswordKey, stored);
+    EXPECT_EQ(mail::ReadMailSettings(c.env).password, "") << stored;
+  }
+}
+
+TEST(MailOutcome, EmailErrorIsOneAfterAFailureAndGoneAfterASuccess) {
+  vx_test::Centre c;
+  c.form.MailSendComplete(true, "邮件发送成功! ");  // nothing to delete: no error
+  EXPECT_FALSE(c.EmailError().has_value());
+  c.form.MailSendComplete(false, "SMTP 登录失败: 535 no");
+  EXPECT_EQ(c.EmailError(), "1");
+  c.form.MailSendComplete(false, "发送过程中出错: x");
+  EXPECT_EQ(c.EmailError(), "1");
+  c.form.MailSendComplete(true, "邮件发送成功! ");
+  EXPECT_FALSE(c.EmailError().has_value());
+  EXPECT_TRUE(c.view.Boxes().empty());  // the outcome text is never shown
+}
+
+TEST(UiHandoff, WorkRunsOnTheOwningThreadAndItsExceptionReachesTheWorker) {
+  auto ui = platform::NewUiThreadHandoff();
+  const auto owner = std::this_thread::get_id();
+  std::thread::id ran_on;
+  bool returned = false;
+  std::string passed_on;
+  std::thread worker([&] {
+    returned = ui->RunAndWait([&] { ran_on = std::this_thread::get_id(); });
+    try {
+      ui->RunAndWait([] { throw std::runtime_error("from the UI thread"); });
+    } catch (const std::runtime_error& e) {
+      passed_on = e.what();
+    }
+  });
+  int ran = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ran < 2 && std::chrono::steady_clock::now() < deadline) ran += ui->Pump(20);
+  worker.join();
+  EXPECT_EQ(ran, 2);
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(ran_on, owner);
+  EXPECT_EQ(passed_on, "from the UI thread");
+}
+
+// Threads that fail fast: nothing listens on port 1 of the loopback address (natively), or the
+// TLS library is missing (under Wine).
+class MailThread : public ::testing::Test {
+ protected:
+  MailThread() {
+    runtime.ui = ui.get();
+    runtime.io_timeout_ms = 5000;
+  }
+  std::unique_ptr<TEmailSendThread> NewThread(const std::string& body = "line") {
+    return std::make_unique<TEmailSendThread>(runtime, "127.0.0.1", "1", "me@example.com",
+                                              "pw-never-shown", "me@example.com", "you@example.com",
+                                              "subject", body);
+  }
+  std::unique_ptr<platform::UiThreadHandoff> ui = platform::NewUiThreadHandoff();
+  mail::MailRuntime runtime;
+};
+
+TEST_F(MailThread, CompletionRunsOnceOnTheUiThreadWithTheFailure) {
+  auto t = NewThread("first\r\nsecond");
+  EXPECT_EQ(t->Body(), (std::vector<std::string>{"first", "second"}));
+  int calls = 0;
+  bool success = true;
+  std::string text;
+  std::thread::id ran_on;
+  t->OnComplete = [&](bool ok, const std::string& s) {
+    ++calls;
+    success = ok;
+    text = s;
+    ran_on = std::this_thread::get_id();
+  };
+  TEmailSendThread::Start(std::move(t));
+  ASSERT_TRUE(vx_test::RunUntilThreadsEnd(*ui));
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(success);
+  EXPECT_TRUE(text.rfind("SMTP 登录失败: ", 0) == 0 ||
+              text == "发送过程中出错: 无法加载 OpenSSL 库")
+      << text;
+  EXPECT_EQ(text.find("pw-never-shown"), std::string::npos);
+  EXPECT_EQ(ran_on, std::this_thread::get_id());
+}
+
+// The window is destroyed while its test mail is still under way: the completion that arrives
+// afterwards finds it gone and touches nothing.
+TEST_F(MailThread, CompletionForAWindowThatHasGoneIsDropped) {
+  vx_test::FakeEnv env{"Orvantis.exe"};
+  vx_test::FakeCentreView view;
+  vx_test::FakeCentreSystem sys;
+  vx_test::WriteMailSettings(env, "127.0.0.1", "1", "me@example.com", "pw", "you@example.com");
+  mail::ScopedMailRuntime scoped(runtime);
+  auto form = std::make_unique<TForm1>(env, view, sys);
+  form->AsynSendMailClick();
+  form.reset();
+  ASSERT_TRUE(vx_test::RunUntilThreadsEnd(*ui));
+  EXPECT_FALSE(env.registry_.Get(RegistryKeyPath(env), "EmailError").has_value());
+
+  // A window that stays gets its completion.
+  form = std::make_unique<TForm1>(env, view, sys);
+  form->AsynSendMailClick();
+  ASSERT_TRUE(vx_test::RunUntilThreadsEnd(*ui));
+  EXPECT_EQ(env.registry_.Get(RegistryKeyPath(env), "EmailError"), "1");
+}
+
+TEST_F(MailThread, TerminatedOrUnassignedMakesNoCompletionCall) {
+  vx_test::Centre c;
+  c.SetEmailError("1");
+  int calls = 0;
+  auto terminated = NewThread();
+  terminated->OnComplete = [&](bool ok, const std::string& s) {
+    ++calls;
+    c.form.MailSendComplete(ok, s);
+  };
+  terminated->Terminate();
+  TEmailSendThread::Start(std::move(terminated));
+  TEmailSendThread::Start(NewThread());  // no OnComplete: runs and reports nothing
+  ASSERT_TRUE(vx_test::RunUntilThreadsEnd(*ui));
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(c.EmailError(), "1");  // as it was
+}
+
+}  // namespace
+}  // namespace vx_test

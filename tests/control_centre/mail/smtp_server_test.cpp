@@ -1,0 +1,348 @@
+// The mail sender against a real SMTP server on the loopback address: Debian's aiosmtpd with a
+// test CA and certificates made at test time. Natively only; skipped where /usr/bin/python3 has
+// no aiosmtpd or OpenSSL 3 cannot be loaded (the static 32-bit build).
+#include <gtest/gtest.h>
+
+#include "control_centre/mail/smtp_client.h"
+#include "mail_test_support.h"
+#include "platform/tls.h"
+#include "smtp_test_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace vx_test {
+namespace {
+
+using namespace centre;
+
+using vx_test::SmtpTestServer;
+
+constexpr char kUser[] = "me@mail.test";
+constexpr char kPassword[] = "Pw-0f-the-account";
+constexpr char kRecipient[] = "you@mail.test";
+
+class MailServer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    skip_ = new std::string;
+    if (!vx_test::HaveAiosmtpd()) {
+      *skip_ = "/usr/bin/python3 has no aiosmtpd (Debian package python3-aiosmtpd)";
+    } else if (!platform::LoadTlsLibrary(platform::DefaultTlsLibraryNames())) {
+      *skip_ = "OpenSSL 3 (libssl.so.3) cannot be loaded by this build";
+    } else {
+      pki_dir_ = new vx_test::TempDir;
+      pki_ = new vx_test::TestPki;
+      if (!pki_->Make(pki_dir_->Path(""))) *skip_ = "the openssl command could not make a test CA";
+    }
+  }
+  static void TearDownTestSuite() {
+    delete pki_;
+    delete pki_dir_;
+    delete skip_;
+    pki_ = nullptr;
+    pki_dir_ = nullptr;
+    skip_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!skip_->empty()) GTEST_SKIP() << *skip_;
+    runtime.trust.ca_file = pki_->ca;
+    runtime.io_timeout_ms = 5000;
+    runtime.ui = ui.get();
+  }
+
+  SmtpTestServer::Options Server(const std::string& mode = "starttls") {
+    SmtpTestServer::Options o;
+    o.mode = mode;
+    o.cert = pki_->cert;
+    o.key = pki_->key;
+    o.user = kUser;
+    o.password = kPassword;
+    return o;
+  }
+  std::unique_ptr<SmtpTestServer> Start(const SmtpTestServer::Options& o) {
+    auto s = std::make_unique<SmtpTestServer>(o, dir.Path(""));
+    EXPECT_GT(s->Port(), 0) << "the test SMTP server did not start";
+    return s;
+  }
+
+  // Runs one mail's exchange on this thread (no completion call) and returns the thread.
+  std::unique_ptr<TEmailSendThread> Send(const std::string& port, const std::string& password,
+                                         const std::string& body = "line",
+                                         const std::string& from = kUser,
+                                         const std::string& to = kRecipient,
+                                         const std::string& subject = "subject") {
+    auto t = std::make_unique<TEmailSendThread>(runtime, "localhost", port, kUser, password, from,
+                                                to, subject, body);
+    t->Execute();
+    return t;
+  }
+
+  static std::string* skip_;
+  static vx_test::TempDir* pki_dir_;
+  static vx_test::TestPki* pki_;
+  vx_test::TempDir dir;
+  std::unique_ptr<platform::UiThreadHandoff> ui = platform::NewUiThreadHandoff();
+  mail::MailRuntime runtime;
+};
+
+std::string* MailServer::skip_ = nullptr;
+vx_test::TempDir* MailServer::pki_dir_ = nullptr;
+vx_test::TestPki* MailServer::pki_ = nullptr;
+
+TEST_F(MailServer, StartTlsThenAuthThenTheMessageArrivesByteExact) {
+  for (const char* mechanism : {"PLAIN", "LOGIN"}) {
+    SCOPED_TRACE(mechanism);
+    vx_test::TempDir folder;
+    auto o = Server();
+    o.only_mechanism = mechanism;
+    SmtpTestServer server(o, folder.Path(""));
+    ASSERT_GT(server.Port(), 0);
+    // Lines that begin with a dot, one that is a lone dot, and an empty line.
+    auto t = Send(server.PortText(), kPassword, "first\r\n.\r\n..two\n.three\r\n\r\n发送时间: x");
+    EXPECT_TRUE(t->Success());
+    EXPECT_EQ(t->ResultText(), "邮件发送成功! ");
+    const auto messages = server.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].from, kUser);
+    EXPECT_EQ(messages[0].to, std::vector<std::string>{kRecipient});
+    EXPECT_TRUE(messages[0].tls);
+    EXPECT_TRUE(messages[0].authenticated);
+    EXPECT_EQ(messages[0].content,
+              "From: me@mail.test\r\nTo: you@mail.test\r\nSubject: subject\r\n"
+              "Content-Type: text/plain; charset=utf-8\r\n\r\n"
+              "first\r\n.\r\n..two\r\n.three\r\n\r\n发送时间: x\r\n");
+    const std::string events = server.Events();
+    EXPECT_NE(events.find(std::string("AUTH ") + mechanism + " tls=True login=me@mail.test"),
+              std::string::npos)
+        << events;
+    EXPECT_NE(events.find("QUIT"), std::string::npos) << events;
+  }
+}
+
+TEST_F(MailServer, ImplicitTlsFromTheFirstByte) {
+  // The thread chooses implicit TLS for the port text "465" only (see MailTls); the client's
+  // implicit mode is shown here on the port the server got.
+  auto server = Start(Server("implicit"));
+  mail::SmtpClient client(platform::NewSecureStream());
+  client.TargetHost = "localhost";
+  client.TargetPort = server->PortText();
+  client.UserName = kUser;
+  client.Password = kPassword;
+  client.FullSSL = true;
+  client.AutoTLS = true;
+  client.TimeoutMs = 5000;
+  client.Trust.ca_file = pki_->ca;
+  ASSERT_TRUE(client.Login()) << client.ResultString();
+  ASSERT_TRUE(client.MailFrom(kUser, 0)) << client.ResultString();
+  ASSERT_TRUE(client.MailTo(kRecipient)) << client.ResultString();
+  ASSERT_TRUE(client.MailData({"Subject: s", "", "body"})) << client.ResultString();
+  EXPECT_TRUE(client.Logout());
+  const auto messages = server->Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].tls);
+  EXPECT_EQ(messages[0].content, "Subject: s\r\n\r\nbody\r\n");
+}
+
+TEST_F(MailServer, LoginRefusedWithoutVerifiedTlsAndNothingAuthenticates) {
+  struct Case {
+    const char* what;
+    std::string mode, cert, key;
+    const char* text_start;
+  };
+  const Case cases[] = {
+      {"certificate for another host", "starttls", pki_->other_cert, pki_->other_key,
+       "SMTP 登录失败: TLS handshake failed: "},
+      {"server without STARTTLS", "plain", "", "",
+       "SMTP 登录失败: the server offers no TLS; the login needs it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vx_test::TempDir folder;
+    auto o = Server(c.mode);
+    o.cert = c.cert;
+    o.key = c.key;
+    SmtpTestServer server(o, folder.Path(""));
+    ASSERT_GT(server.Port(), 0);
+    auto t = Send(server.PortText(), kPassword);
+    EXPECT_FALSE(t->Success());
+    EXPECT_EQ(t->ResultText().rfind(c.text_start, 0), 0u) << t->ResultText();
+    EXPECT_EQ(server.Events().find("AUTH"), std::string::npos) << server.Events();
+    EXPECT_TRUE(server.Messages().empty());
+  }
+}
+
+TEST_F(MailServer, CertificateForAnotherHostNamesTheMismatch) {
+  auto o = Server();
+  o.cert = pki_->other_cert;
+  o.key = pki_->other_key;
+  auto server = Start(o);
+  EXPECT_NE(Send(server->PortText(), kPassword)->ResultText().find("hostname mismatch"),
+            std::string::npos);
+}
+
+// The result text is the fixed prefix and the server's reply. Only the reply's text (after its
+// codes) is searched for the password, and where it holds it, it reads "***" as a whole.
+TEST_F(MailServer, WrongPasswordGivesTheServersReplyOnly) {
+  auto server = Start(Server());
+  struct Case {
+    const char* password;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"wrong-password", "SMTP 登录失败: 535 5.7.8 Authentication credentials invalid"},
+      {"SMTP", "SMTP 登录失败: 535 5.7.8 Authentication credentials invalid"},
+      {"登录失败", "SMTP 登录失败: 535 5.7.8 Authentication credentials invalid"},
+      {"5", "SMTP 登录失败: 535 5.7.8 Authentication credentials invalid"},
+      {"5.7.8", "SMTP 登录失败: 535 5.7.8 Authentication credentials invalid"},
+      {"credentials", "SMTP 登录失败: 535 5.7.8 ***"},
+      {"e", "SMTP 登录失败: 535 5.7.8 ***"},
+  };
+  for (const Case& c : cases) {
+    auto t = Send(server->PortText(), c.password);
+    EXPECT_FALSE(t->Success());
+    EXPECT_EQ(t->ResultText(), c.text) << c.password;
+  }
+  EXPECT_TRUE(server->Messages().empty());
+}
+
+TEST_F(MailServer, RefusalsNameTheStepAndNeverThePassword) {
+  struct Case {
+    const char* refuse;
+    const char* prefix;
+  };
+  const Case cases[] = {
+      {"mail", "设置发件人失败: "}, {"rcpt", "设置收件人失败: "}, {"data", "邮件发送失败: "}};
+  // A server that echoes the password (in clear and in base64) in its reply.
+  const std::string reply =
+      std::string("550 5.7.1 refused ") + kPassword + " " + mail::EncodeBase64(kPassword);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refuse);
+    vx_test::TempDir folder;
+    auto o = Server();
+    o.refuse = c.refuse;
+    o.refuse_text = reply;
+    SmtpTestServer server(o, folder.Path(""));
+    ASSERT_GT(server.Port(), 0);
+    auto t = Send(server.PortText(), kPassword);
+    EXPECT_FALSE(t->Success());
+    EXPECT_EQ(t->ResultText(), std::string(c.prefix) + "550 5.7.1 ***");
+  }
+}
+
+TEST_F(MailServer, LineBreaksInAddressesOrSubjectAreRefusedBeforeConnecting) {
+  auto server = Start(Server());
+  struct Case {
+    std::string from, to, subject;
+  };
+  const Case cases[] = {
+      {"me@mail.test\r\nRCPT TO:<x@y>", kRecipient, "s"},
+      {kUser, "you@mail.test\nBcc: x@y", "s"},
+      {kUser, kRecipient, "s\rX-Injected: 1"},
+      {kUser, kRecipient, "s\r\n\r\nbody"},
+  };
+  for (const Case& c : cases) {
+    auto t = Send(server->PortText(), kPassword, "b", c.from, c.to, c.subject);
+    EXPECT_FALSE(t->Success());
+    EXPECT_EQ(t->ResultText(), "发送过程中出错: 邮件地址和主题不能包含换行符");
+  }
+  EXPECT_TRUE(server->Messages().empty());
+  EXPECT_EQ(server->Events(), "");  // not even a connection got as far as QUIT
+}
+
+// Bytes in an address that would end it early (and add an ESMTP parameter or another command),
+// or a NUL in the subject, stop the send before it connects.
+TEST_F(MailServer, AddressesThatCouldEndEarlyAreRefusedBeforeConnecting) {
+  auto server = Start(Server());
+  struct Case {
+    std::string from, to, subject, text;
+  };
+  const std::string address = "发送过程中出错: 邮件地址不能包含空白、尖括号或控制字符";
+  const Case cases[] = {
+      {"me@mail.test> RET=FULL", kRecipient, "s", address},
+      {kUser, "you@mail.test> NOTIFY=NEVER", "s", address},
+      {"me@mail.test>", kRecipient, "s", address},
+      {kUser, "<you@mail.test", "s", address},
+      {std::string("me@mail.test\0x", 14), kRecipient, "s", address},
+      {kUser, std::string("you@mail.test\0", 14), "s", address},
+      {"me @mail.test", kRecipient, "s", address},
+      {kUser, "you@mail.test\t", "s", address},
+      {kUser, kRecipient, std::string("s\0X-Injected: 1", 15),
+       "发送过程中出错: 邮件主题不能包含空字符"},
+  };
+  for (const Case& c : cases) {
+    auto t = Send(server->PortText(), kPassword, "b", c.from, c.to, c.subject);
+    EXPECT_FALSE(t->Success());
+    EXPECT_EQ(t->ResultText(), c.text) << c.from << " / " << c.to;
+  }
+  EXPECT_TRUE(server->Messages().empty());
+  EXPECT_EQ(server->Events(), "");
+}
+
+// A server that never stops sending, one byte at a time, cannot keep a send alive: it ends at
+// its deadline with a failure, in plain text and inside TLS records alike.
+TEST_F(MailServer, ASendEndsAtItsDeadlineHoweverSlowlyTheServerTrickles) {
+  runtime.send_deadline_ms = 1500;
+  auto plain = Start(Server("trickle"));
+  auto t = Send(plain->PortText(), kPassword);
+  EXPECT_FALSE(t->Success());
+  EXPECT_EQ(t->ResultText(), std::string("SMTP 登录失败: ") + platform::kTlsDeadlineText);
+
+  auto tls = Start(Server("trickle-tls"));
+  mail::SmtpClient client(platform::NewSecureStream());
+  client.TargetHost = "localhost";
+  client.TargetPort = tls->PortText();
+  client.FullSSL = true;
+  client.TimeoutMs = 5000;
+  client.DeadlineMs = 1500;
+  client.Trust.ca_file = pki_->ca;
+  EXPECT_FALSE(client.Login());
+  EXPECT_EQ(client.ResultString(), platform::kTlsDeadlineText);
+  EXPECT_FALSE(client.Connected());
+}
+
+TEST_F(MailServer, NoServerOrASilentOneEndsTheLoginWithoutHanging) {
+  runtime.io_timeout_ms = 300;
+  auto silent = Start(Server("silent"));
+  const std::string port_of_none = [] {
+    vx_test::TempDir folder;
+    SmtpTestServer::Options o;
+    o.mode = "silent";
+    SmtpTestServer gone(o, folder.Path(""));
+    return gone.PortText();
+  }();  // the server has ended: nothing listens there now
+  auto refused = Send(port_of_none, kPassword);
+  EXPECT_EQ(refused->ResultText().rfind("SMTP 登录失败: connection failed", 0), 0u)
+      << refused->ResultText();
+  auto timed_out = Send(silent->PortText(), kPassword);
+  EXPECT_EQ(timed_out->ResultText().rfind("SMTP 登录失败: receive failed or timed out", 0), 0u)
+      << timed_out->ResultText();
+}
+
+TEST_F(MailServer, ClickSendsTheTestMailAndRecordsEachOutcome) {
+  auto server = Start(Server());
+  mail::ScopedMailRuntime scoped(runtime);
+  vx_test::Centre c;
+
+  // A failed mail first, then a good one: no EmailError is left.
+  c.WriteMailSettings("localhost", server->PortText(), kUser, "wrong", kRecipient);
+  c.form.AsynSendMailClick();
+  ASSERT_TRUE(vx_test::RunUntilThreadsEnd(*ui));
+  EXPECT_EQ(c.EmailError(), "1");
+
+  c.WriteMailSettings("localhost", server->PortText(), kUser, kPassword, kRecipient);
+  c.form.AsynSendMailClick();
+  ASSERT_TRUE(vx_test::RunUntilThreadsEnd(*ui));
+  EXPECT_FALSE(c.EmailError().has_value());
+
+  const auto messages = server->Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].from, kUser);  // the user name is the sender
+  EXPECT_EQ(messages[0].content,
+            "From: me@mail.test\r\nTo: you@mail.test\r\nSubject: 异步邮件测试001\r\n"
+            "Content-Type: text/plain; charset=utf-8\r\n\r\n"
+            "这是一封异步发送的测试邮件。\r\n发送时间: 2025-03-14 09:30:15\r\n");
+  EXPECT_TRUE(c.view.Boxes().empty());
+}
+
+}  // namespace
+}  // namespace vx_test

@@ -1,0 +1,108 @@
+# Shared set-up of the end-to-end scripts that run a test host against the real VORLIX.dll under
+# Wine; sourced by a script that runs with `set -euo pipefail`.
+#
+#   source tests/e2e/support/wine_e2e.sh
+#   wine_e2e_setup <label> <host.exe> <VORLIX.dll> <wine runner>
+#
+# Each script runs in a Wine state of its own (scripts/wine-isolated: its own prefix layered on
+# the template $WINEPREFIX, its own wineserver, its own network namespace, so its registry
+# values, files and ports meet no other test's); wine_e2e_setup starts the script again inside
+# one unless it already runs in one (VX_WINE_ISOLATED set, for instance by another tier's runner
+# that keeps its own). The wine runner (scripts/wine-run, or another tier's) runs one program.
+#
+# It lays out a fresh work folder: the host in "$work/host", the DLL in "$work/lib dir" (a
+# folder name with a space), and "$work/cwd" as the current folder, so the DLL's folder is
+# neither the host's folder nor the current one. It sets work, lib (the DLL's folder as a Wine
+# path), host_exe and wine_run, and removes the work folder (and stops a listener) on exit.
+
+wine_e2e_setup() {
+  if [[ -z ${VX_WINE_ISOLATED:-} ]]; then
+    local support
+    support=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+    exec "$support/../../../scripts/wine-isolated" bash "$0" "${@:2}"
+  fi
+  local label=$1 host=$2 dll=$3
+  wine_run=$4
+  work=$(mktemp -d "${TMPDIR:-/tmp}/vx-e2e-$label.XXXXXX")
+  listener=
+  port=
+  trap wine_e2e_cleanup EXIT
+  mkdir -p "$work/host" "$work/lib dir" "$work/cwd"
+  host_exe="$work/host/$(basename "$host")"
+  cp "$host" "$host_exe"
+  cp "$dll" "$work/lib dir/VORLIX.dll"
+  lib=$(wine_path "$work/lib dir")
+  failures=0
+  cd "$work/cwd"
+}
+
+wine_e2e_cleanup() {
+  [[ -n $listener ]] && kill "$listener" 2>/dev/null || true
+  rm -rf "$work"
+}
+
+# wine_path <unix path>: the same path through Wine's drive Z:.
+wine_path() { local p=${1//\//\\}; echo "Z:$p"; }
+
+# run <host arguments...>: the host with the DLL's folder; Wine's console output ends its lines
+# with CR LF, the CRs are dropped.
+run() { "$wine_run" "$host_exe" "$lib" "$@" | tr -d '\r'; }
+
+# start_listener: a host that prints each datagram received on 127.0.0.1 into "$work/datagrams",
+# on a free port that it binds itself; returns once it is bound, with the port in $port. It runs
+# until collect_datagrams (at most VX_LISTEN_MS milliseconds, 280000).
+start_listener() {
+  rm -f "$work/listen.stop"
+  : >"$work/datagrams" # there before the first look, whenever the listener opens it
+  "$wine_run" "$host_exe" "$lib" listen 0 "${VX_LISTEN_MS:-280000}" \
+    "$(wine_path "$work/listen.stop")" >>"$work/datagrams" &
+  listener=$!
+  local deadline=$((SECONDS + 120)) line
+  while :; do
+    line=$(head -n 1 "$work/datagrams" | tr -d '\r')
+    if [[ $line =~ ^listening\ on\ 127\.0\.0\.1:([0-9]+)$ ]]; then
+      port=${BASH_REMATCH[1]}
+      return 0
+    fi
+    if ! kill -0 "$listener" 2>/dev/null; then
+      echo "FAILED: the datagram listener ended before it was bound: $(tr -d '\r' <"$work/datagrams")"
+      exit 1
+    fi
+    if ((SECONDS >= deadline)); then
+      echo "FAILED: the datagram listener was not bound within 120 s"
+      exit 1
+    fi
+    sleep 0.1
+  done
+}
+
+# collect_datagrams: tells the listener to stop once it has read everything that has arrived
+# (every datagram of the calls so far was sent before), waits for it, and sets datagrams to what
+# it received, without CRs.
+collect_datagrams() {
+  : >"$work/listen.stop"
+  local rc=0
+  wait "$listener" || rc=$?
+  listener=
+  ((rc == 0)) || echo "FAILED: the datagram listener ended with exit code $rc"
+  ((rc == 0)) || failures=$((failures + 1))
+  datagrams=$(tail -n +2 "$work/datagrams" | tr -d '\r')
+}
+
+# expect_match <what> <output> <pattern (grep -E)>: counts a failure when no line matches.
+expect_match() {
+  if ! grep -Eq "$3" <<<"$2"; then
+    echo "FAILED: $1"
+    echo "$2"
+    failures=$((failures + 1))
+  fi
+}
+
+# wine_e2e_finish <label>: the summary line; exit code 1 when any expectation failed.
+wine_e2e_finish() {
+  if ((failures)); then
+    echo "$1: $failures failure(s)"
+    exit 1
+  fi
+  echo "$1: passed"
+}

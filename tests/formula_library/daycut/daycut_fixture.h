@@ -1,0 +1,58 @@
+#pragma once
+// Shared pieces of the day-cut tests: a calculation record with bars and three parameter
+// series (each followed by guard elements that no call may touch), a context whose registry
+// points at two listeners inside the test, and the day-cut INI files in its data folder.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/ini_file.h"
+#include "common/time_text.h"
+#include "formula_library/day_cut.h"
+#include "formula_library/request.h"
+#include "platform/fs.h"
+#include "tests/support/fake_env.h"
+#include "tests/support/request_builder.h"
+
+namespace vx_test {
+
+inline constexpr const char* kKey = "\\SOFTWARE\\Zentavo\\Version\\3.8.1.30";
+inline constexpr const char* kRunId = "1741940000";
+
+// A calculation record with the third parameter series that the day-cut exports read.
+class Record : public vx_test::RequestBuilder {
+ public:
+  explicit Record(std::int32_t n) : RequestBuilder(n, "600000.SH", /*with_param3=*/true) {}
+};
+
+// A centre that runs: run id, both ports on listeners of the test, a fresh heartbeat.
+class DayCutEnv {
+ public:
+  DayCutEnv() {
+    env.registry_.Set(kKey, "UDP_Port", status.PortText());
+    env.registry_.Set(kKey, "Pr_ID_Port", ident.PortText());
+    env.registry_.Set(kKey, "RunID", kRunId);
+    SetHeartbeatOffset(0);
+  }
+  void SetHeartbeatOffset(std::int64_t offset) {
+    env.registry_.Set(kKey, "ServiceStatus",
+                      std::to_string(vx::WallClockSeconds(env.clock_.now) + offset));
+  }
+  std::string DataFolder() { return env.Folder() + "vorlixDB" + platform::PathSeparator(); }
+  void WriteIni(const char* file, const std::string& code, const std::string& value) {
+    platform::CreateDirectories(DataFolder());
+    vx::IniFile(DataFolder() + file).WriteString(vorlix::kDayCutSection, code, value);
+  }
+  // Every datagram waiting on a listener. The exports send before they return, so what they sent
+  // is queued on the loopback socket already; the waits only cover a slow scheduler.
+  static std::vector<std::string> Drain(vx_test::UdpListener& l, int first_ms = 150) {
+    return l.Drain(first_ms, 30);
+  }
+
+  vx_test::FakeEnv env;
+  vx_test::UdpListener status;
+  vx_test::UdpListener ident;
+};
+
+}  // namespace vx_test

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "formula_library/number_text.h"
+
+namespace vx_test {
+namespace {
+
+TEST(GeneralNumberText, FifteenDigits) {
+  const struct {
+    double v;
+    const char* text;
+  } cases[] = {
+      {83.5 / 10, "8.35"},
+      {12.1, "12.1"},
+      {1.0 / 3, "0.333333333333333"},
+      {2.0 / 3, "0.666666666666667"},
+      {100000, "100000"},
+      {123456789012345.0, "123456789012345"},
+      {1234567890123456.0, "1.23456789012346E15"},
+      {1e20, "1E20"},
+      {0.00001, "0.00001"},
+      {0.000015, "0.000015"},
+      {0.0000015, "1.5E-6"},
+      {-2.5, "-2.5"},
+      {0.0, "0"},
+      {-0.0, "0"},
+      {8.5 / static_cast<double>(0.1f), "84.9999987334013"},
+      {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+      {std::numeric_limits<double>::infinity(), "INF"},
+      {-std::numeric_limits<double>::infinity(), "-INF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vorlix::GeneralNumberText(c.v, 15, '.'), c.text) << c.v;
+  EXPECT_EQ(vorlix::GeneralNumberText(-12.25, 15, ','), "-12,25");
+  EXPECT_EQ(vorlix::GeneralNumberText(1.5e-7, 15, ','), "1,5E-7");
+}
+
+TEST(SingleText, FewestDigitsThatReadBack) {
+  const struct {
+    float v;
+    const char* text;
+  } cases[] = {
+      {12.3f, "12.3"},      {6.05f, "6.05"},       {60.0f, "60"},
+      {0.1f, "0.1"},        {100000.0f, "100000"}, {16777216.0f, "16777216"},
+      {3e9f, "3000000000"}, {1e-6f, "1E-6"},       {-0.5f, "-0.5"},
+      {0.0f, "0"},          {1e20f, "1E20"},       {3.4028235e38f, "3.4028235E38"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vorlix::SingleText(c.v, '.'), c.text) << c.v;
+  EXPECT_EQ(vorlix::SingleText(6.05f, ','), "6,05");
+}
+
+}  // namespace
+}  // namespace vx_test
