@@ -1,6 +1,6 @@
 #include "common/contract.h"
 
-namespace vx {
+namespace common {
 
 std::string ReadFileVersion(platform::Env& env) { return env.FileVersion(); }
 
@@ -45,4 +45,4 @@ std::optional<Identification> ParseIdentification(std::string_view text, std::st
   return Identification{std::string(rest.substr(0, cut)), std::string(rest.substr(cut))};
 }
 
-}  // namespace vx
+}  // namespace common

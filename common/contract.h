@@ -9,7 +9,7 @@
 
 #include "platform/env.h"
 
-namespace vx {
+namespace common {
 
 // The registry key under HKEY_CURRENT_USER: this prefix + the program's file-version text.
 inline constexpr char kRegistryKeyPrefix[] = "\\SOFTWARE\\Zentavo\\Version\\";
@@ -58,4 +58,4 @@ struct Identification {
 std::optional<Identification> ParseIdentification(std::string_view text, std::string_view run_id,
                                                   std::string_view tag);
 
-}  // namespace vx
+}  // namespace common

@@ -8,7 +8,7 @@
 #include "common/same_text.h"
 #include "platform/fs.h"
 
-namespace vx {
+namespace common {
 
 struct IniFile::Impl {
   CSimpleIniA ini{/*unicode=*/false, /*multi_key=*/false, /*multi_line=*/false};
@@ -144,4 +144,4 @@ std::string ReadIniValue(const std::string& path, std::string_view section, std:
   return std::string(fallback);
 }
 
-}  // namespace vx
+}  // namespace common

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace vx {
+namespace common {
 
 // The value of `key` in `section` of an INI file's text, exactly as IniFile (SimpleIni) reads it,
 // found in one pass without building the file in memory: names compare without regard to ASCII
@@ -64,4 +64,4 @@ class IniFile {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace vx
+}  // namespace common

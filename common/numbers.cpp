@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-namespace vx {
+namespace common {
 
 double RoundHalfEven(double x) {
   // nearbyint rounds in the current mode, which is round-to-nearest-even unless someone changed
@@ -93,4 +93,4 @@ std::optional<double> ParseDecimal(std::string_view text, char separator) {
   return value;
 }
 
-}  // namespace vx
+}  // namespace common

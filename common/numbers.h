@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace vx {
+namespace common {
 
 // The nearest whole number; a value exactly halfway goes to the even one (2.5 -> 2, 3.5 -> 4,
 // -2.5 -> -2). NaN and infinities come back unchanged.
@@ -28,4 +28,4 @@ std::optional<std::int64_t> ParseInt64(std::string_view text);
 // at most one separator followed by digits (at least one digit in all). nullopt otherwise.
 std::optional<double> ParseDecimal(std::string_view text, char separator);
 
-}  // namespace vx
+}  // namespace common

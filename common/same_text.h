@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace vx {
+namespace common {
 
 constexpr unsigned char FoldAsciiCase(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
@@ -22,4 +22,4 @@ constexpr bool SameText(std::string_view a, std::string_view b) {
   return true;
 }
 
-}  // namespace vx
+}  // namespace common

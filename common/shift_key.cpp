@@ -1,6 +1,6 @@
 #include "common/shift_key.h"
 
-namespace vx {
+namespace common {
 
 std::string ShiftKey(std::string_view code, std::string_view suffix) {
   const auto dot = code.find('.');
@@ -20,4 +20,4 @@ std::string_view ShiftSuffixTable(int data_type) {
   return {};
 }
 
-}  // namespace vx
+}  // namespace common

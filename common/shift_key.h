@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace vx {
+namespace common {
 
 // The instrument code with the period suffix inserted in front of its first "."; a code without
 // "." is used unchanged. ShiftKey("600000.SH", "_6") is "600000_6.SH"; an empty suffix gives the
@@ -15,4 +15,4 @@ std::string ShiftKey(std::string_view code, std::string_view suffix);
 // to 11 (year); empty for ticks (2) and every other value.
 std::string_view ShiftSuffixTable(int data_type);
 
-}  // namespace vx
+}  // namespace common

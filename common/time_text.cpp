@@ -1,6 +1,6 @@
 #include "common/time_text.h"
 
-namespace vx {
+namespace common {
 
 std::int64_t DaysFromCivil(int year, int month, int day) {
   // Howard Hinnant's days_from_civil.
@@ -45,4 +45,4 @@ platform::LocalTime WallClockFromSeconds(std::int64_t seconds) {
   return t;
 }
 
-}  // namespace vx
+}  // namespace common

@@ -5,7 +5,7 @@
 
 #include "platform/env.h"
 
-namespace vx {
+namespace common {
 
 // Days from 1970-01-01 to the given date of the proleptic Gregorian calendar (negative before).
 std::int64_t DaysFromCivil(int year, int month, int day);
@@ -18,4 +18,4 @@ std::int64_t WallClockSeconds(const platform::LocalTime& t);
 // The wall-clock time that lies `seconds` after 1970-01-01 00:00:00 (inverse of the above).
 platform::LocalTime WallClockFromSeconds(std::int64_t seconds);
 
-}  // namespace vx
+}  // namespace common

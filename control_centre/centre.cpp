@@ -150,7 +150,7 @@ void TForm1::FormCreate() {
       FUdpPort = std::to_string(FindFreeUdpPort());
       WriteRegString(FEnv, "UDP_Port", FUdpPort);
     }
-    vx::IniFile(DataFilePath(FEnv, kConfigIniName))
+    common::IniFile(DataFilePath(FEnv, kConfigIniName))
         .WriteString(kConfigSection, "UDP_Port", FUdpPort);
     if (FPrIdPort.empty()) {
       FPrIdPort = std::to_string(FindFreeUdpPort());
@@ -158,7 +158,7 @@ void TForm1::FormCreate() {
     }
     WriteRegString(FEnv, "ServiceStatus", CurrentTimeValueText(FEnv));
 
-    const auto port = vx::ParseInt32(FPrIdPort);
+    const auto port = common::ParseInt32(FPrIdPort);
     if (!port) throw std::runtime_error("\"" + FPrIdPort + "\" is not a valid integer value");
     FSystem.Listener().Listen(kListenHost, *port);
 

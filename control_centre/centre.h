@@ -27,8 +27,8 @@ inline constexpr char kConfigIniName[] = "OrvantisCFG.ini";
 inline constexpr char kConfigSection[] = "OrvantisCFG";
 inline constexpr char kListenHost[] = "127.0.0.1";
 // The tabs' sections: the tags of the identification datagrams (common/contract.h).
-inline constexpr const auto& kSectionDayCut = vx::kTagDayCut;
-inline constexpr const auto& kSectionVorlixDll = vx::kTagVorlixDll;
+inline constexpr const auto& kSectionDayCut = common::kTagDayCut;
+inline constexpr const auto& kSectionVorlixDll = common::kTagVorlixDll;
 inline constexpr unsigned kHeartbeatIntervalMs = 300000;
 inline constexpr unsigned kQuitIntervalMs = 200;
 inline constexpr int kSslMessageX = 811;

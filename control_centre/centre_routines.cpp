@@ -29,7 +29,7 @@ std::string DataFilePath(platform::Env& env, const std::string& file_name) {
   return ProgramFolder(env) + kDataFolderName + platform::PathSeparator() + file_name;
 }
 
-std::int64_t TimeValue(const platform::LocalTime& t) { return vx::WallClockSeconds(t); }
+std::int64_t TimeValue(const platform::LocalTime& t) { return common::WallClockSeconds(t); }
 
 std::string CurrentTimeValueText(platform::Env& env) {
   return std::to_string(TimeValue(env.clock().Now()));
@@ -51,6 +51,6 @@ bool IsDecimalText(std::string_view text) { return AllOf(text, '.'); }
 
 bool IsSignedIntegerText(std::string_view text) { return AllOf(text, '-'); }
 
-bool IsIntegerText(std::string_view text) { return vx::ParseInt32(text).has_value(); }
+bool IsIntegerText(std::string_view text) { return common::ParseInt32(text).has_value(); }
 
 }  // namespace centre

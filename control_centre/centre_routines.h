@@ -12,14 +12,14 @@
 
 namespace centre {
 
-using vx::kDataFolderName;
-using vx::kRegistryKeyPrefix;
+using common::kDataFolderName;
+using common::kRegistryKeyPrefix;
 inline constexpr char kSslLibraryName[] = "libssl-3-x64.dll";
 inline constexpr char kCryptoLibraryName[] = "libcrypto-3-x64.dll";
 
 // The key of the program's values under HKEY_CURRENT_USER and the program's file version.
-using vx::ReadFileVersion;
-using vx::RegistryKeyPath;
+using common::ReadFileVersion;
+using common::RegistryKeyPath;
 
 // Writes a text value under RegistryKeyPath, creating the key when missing. A key that cannot be
 // opened or written leaves everything as it was, silently.

@@ -140,14 +140,14 @@ void TForm1::upDateDAY_SorvanePClick() {
     return;
   }
   const std::optional<std::string> key = CodeKey(FEnv, code);
-  if (!Storable(FView, Ctl::showMsgline, key && vx::IniFile::IsSafeKey(*key), Ctl::txtPr_ID, rate,
-                Ctl::dayCut_Rate)) {
+  if (!Storable(FView, Ctl::showMsgline, key && common::IniFile::IsSafeKey(*key), Ctl::txtPr_ID,
+                rate, Ctl::dayCut_Rate)) {
     return;
   }
   const bool on = FView.Checked(Ctl::showPrice_SW);
-  vx::IniFile(DataFilePath(FEnv, kDayCutRateFile))
+  common::IniFile(DataFilePath(FEnv, kDayCutRateFile))
       .WriteString(FCurrentSection, *key, DayCutRateValue(rate, on));
-  vx::IniFile(DataFilePath(FEnv, kDayCutDateFile))
+  common::IniFile(DataFilePath(FEnv, kDayCutDateFile))
       .WriteString(FCurrentSection, *key, DayCutDateText(FView.DateTime(Ctl::zeroPoint1)));
   FView.SetText(Ctl::showMsgline, code + kSavedDayCut);
   ClickHostChart();
@@ -170,7 +170,7 @@ void TForm1::btnZeroPointSaveClick() {
 
 void TForm1::btnZP_shift_SaveClick() {
   const std::optional<std::string> code = CodeKey(FEnv, FView.Text(Ctl::txtPr_ID));
-  const std::string key = code ? vx::ShiftKey(*code, FPeriodSuffix) : std::string();
+  const std::string key = code ? common::ShiftKey(*code, FPeriodSuffix) : std::string();
   const std::string value = FView.Text(Ctl::txtShift);
   if (!Storable(FView, Ctl::msg10, code && IsStorableKey(key), Ctl::txtPr_ID, value,
                 Ctl::txtShift)) {
@@ -221,7 +221,7 @@ std::optional<std::string> ConfirmDelete(platform::Env& env, CentreView& view,
                                          const std::string& code, Ctl message_line) {
   if (code.empty()) return std::nullopt;
   std::optional<std::string> key = CodeKey(env, code);
-  if (!key || !vx::IniFile::IsSafeKey(*key)) {
+  if (!key || !common::IniFile::IsSafeKey(*key)) {
     view.SetFocus(Ctl::txtPr_ID);
     view.SetText(message_line, kBadKeyMessage);
     return std::nullopt;
@@ -236,8 +236,8 @@ void TForm1::DelOnDAYSorvaneClick() {
   const std::optional<std::string> key =
       ConfirmDelete(FEnv, FView, FView.Text(Ctl::txtPr_ID), Ctl::showMsgline);
   if (!key) return;
-  vx::IniFile(DataFilePath(FEnv, kDayCutDateFile)).DeleteKey(FCurrentSection, *key);
-  vx::IniFile(DataFilePath(FEnv, kDayCutRateFile)).DeleteKey(FCurrentSection, *key);
+  common::IniFile(DataFilePath(FEnv, kDayCutDateFile)).DeleteKey(FCurrentSection, *key);
+  common::IniFile(DataFilePath(FEnv, kDayCutRateFile)).DeleteKey(FCurrentSection, *key);
   FView.SetText(Ctl::txtPr_ID, "");
 }
 
@@ -246,7 +246,7 @@ void TForm1::DeLClick() {
   const std::optional<std::string> key =
       ConfirmDelete(FEnv, FView, FView.Text(Ctl::txtPr_ID), line);
   if (!key) return;
-  vx::IniFile(DataFilePath(FEnv, kRotationFile)).DeleteKey(FCurrentSection, *key);
+  common::IniFile(DataFilePath(FEnv, kRotationFile)).DeleteKey(FCurrentSection, *key);
 }
 
 void TForm1::Button7Click() { DeLClick(); }

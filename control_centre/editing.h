@@ -13,13 +13,13 @@ namespace centre {
 
 // Files and sections of the parameters that the centre saves, all in its data folder: those the
 // library reads (common/contract.h).
-using vx::kDayCutDateFile;
-using vx::kDayCutRateFile;
-using vx::kRotationFile;
-using vx::kShiftFile;
-using vx::kShiftSection;
-using vx::kZeroPointFile;
-using vx::kZeroPointSection;
+using common::kDayCutDateFile;
+using common::kDayCutRateFile;
+using common::kRotationFile;
+using common::kShiftFile;
+using common::kShiftSection;
+using common::kZeroPointFile;
+using common::kZeroPointSection;
 
 // The stored zero point of a picked date and time: "yymmdd" + "." + "HHMM", every part two
 // digits, eleven characters ("050302.0704" for 2 March 2005, 07:04).
@@ -45,7 +45,7 @@ std::optional<std::string> CodeKey(platform::Env& env, std::string_view shown_co
 
 // Whether a text may be stored as a key of a parameter data file: no line break, NUL or "="
 // (the store keeps each entry as one key=value line). Keys of INI files are held to
-// vx::IniFile::IsSafeKey, which adds what would turn a line into a header or comment.
+// common::IniFile::IsSafeKey, which adds what would turn a line into a header or comment.
 bool IsStorableKey(std::string_view key);
 // Whether a text may be stored as a value: no line break or NUL.
 bool IsStorableValue(std::string_view value);

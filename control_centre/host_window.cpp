@@ -36,7 +36,7 @@ WindowId TForm1::FindHostWindow() {
   for (const auto& p : *processes) {
     std::string_view name = p.exe_name;
     if (name.size() > kMaxExeName) name = name.substr(0, kMaxExeName);
-    if (vx::SameText(name, kHostExeName)) {
+    if (common::SameText(name, kHostExeName)) {
       FHostProcessId = p.pid;
       matched = true;
       break;

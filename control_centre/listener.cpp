@@ -75,8 +75,8 @@ void TForm1::LUDPComponent1Receive() {
   std::string text = listener.Read();
   if (text.empty()) return;
   if (text.size() > UdpListener::kMaxDatagram) text.resize(UdpListener::kMaxDatagram);
-  const std::optional<vx::Identification> id =
-      vx::ParseIdentification(text, FRunID, FCurrentSection);
+  const std::optional<common::Identification> id =
+      common::ParseIdentification(text, FRunID, FCurrentSection);
   if (!id) return;
 
   if (FCurrentSection == kSectionVorlixDll) {
@@ -102,7 +102,7 @@ void TForm1::LUDPComponent1Receive() {
     }
     std::string key;
     if (code.find('.') != std::string::npos) {
-      key = vx::ShiftKey(code, FPeriodSuffix);
+      key = common::ShiftKey(code, FPeriodSuffix);
     } else {
       FView.SetText(Ctl::msg10, kBadCode + FEnv.HostTextToUtf8(id->code + id->suffix));
     }
@@ -113,11 +113,11 @@ void TForm1::LUDPComponent1Receive() {
     // The code's bytes are the key of both INI files; the window shows them as text.
     FView.SetText(Ctl::txtPr_ID, FEnv.HostTextToUtf8(id->code));
     const std::string date =
-        vx::ReadIniValue(DataFilePath(FEnv, kDayCutDateFile), FCurrentSection, id->code);
+        common::ReadIniValue(DataFilePath(FEnv, kDayCutDateFile), FCurrentSection, id->code);
     FView.SetText(Ctl::showMsgline, "");
     FView.SetText(Ctl::lblZeroPoint1, DayCutDateCaption(date));
     const RateCaptions rate = RateCaptionsOf(
-        vx::ReadIniValue(DataFilePath(FEnv, kDayCutRateFile), FCurrentSection, id->code));
+        common::ReadIniValue(DataFilePath(FEnv, kDayCutRateFile), FCurrentSection, id->code));
     FView.SetText(Ctl::lbldayCut_Rate, rate.rate);
     FView.SetText(Ctl::lblShowPrice_SW, rate.price_switch);
   }
@@ -126,7 +126,7 @@ void TForm1::LUDPComponent1Receive() {
 void TForm1::LUDPComponent1Error(const std::string& /*message*/) {
   DeleteRegValue(FEnv, "UDP_Port");
   try {
-    vx::IniFile(DataFilePath(FEnv, kConfigIniName)).DeleteKey(kConfigSection, "UDP_Port");
+    common::IniFile(DataFilePath(FEnv, kConfigIniName)).DeleteKey(kConfigSection, "UDP_Port");
   } catch (const std::exception&) {
     // The program ends either way; the next start rewrites the file.
   }

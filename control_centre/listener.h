@@ -1,5 +1,5 @@
 #pragma once
-// What the UDP listener makes of an identification datagram (read by vx::ParseIdentification,
+// What the UDP listener makes of an identification datagram (read by common::ParseIdentification,
 // common/contract.h): the name of a chart period and the captions of the stored day-cut values.
 // TForm1's receive and error handlers (listener.cpp) put these on the window.
 

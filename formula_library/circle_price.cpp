@@ -31,7 +31,7 @@ struct LadderSettings {
 };
 
 float DecimalItem(const std::string& text, char separator) {
-  const auto v = vx::ParseDecimal(text, separator);
+  const auto v = common::ParseDecimal(text, separator);
   if (!v) throw EConvertError("\"" + text + "\" is an invalid floating point value");
   return static_cast<float>(*v);
 }
@@ -57,7 +57,7 @@ LadderSettings ParseSettings(const std::string& value, char separator) {
 // nullopt when the constant is no whole number in the 32-bit range.
 std::optional<std::int32_t> StepCount(const TFormulaRequest& req) {
   if (req.Param1 == nullptr || req.Param1Start >= 0) return 6;
-  const auto k = vx::RoundToInt64(req.Param1[0]);
+  const auto k = common::RoundToInt64(req.Param1[0]);
   if (!k || *k < INT32_MIN || *k > INT32_MAX) return std::nullopt;
   return static_cast<std::int32_t>(*k);
 }
@@ -135,7 +135,7 @@ int Circle24Price(platform::Env& env, const TFormulaRequest* req) {
     const std::optional<std::int32_t> k = StepCount(*req);
     FillResults(*req, 0.0f);
 
-    const std::string value = vx::ReadIniValue(DataFilePath(env, kIniName), kTag, CodeOf(*req));
+    const std::string value = common::ReadIniValue(DataFilePath(env, kIniName), kTag, CodeOf(*req));
     LadderSettings s;
     if (!value.empty()) {
       s = ParseSettings(value, env.regional().DecimalSeparator());

@@ -43,7 +43,7 @@ int Import(platform::Env& env, const TFormulaRequest& req, CallSocket& udp) {
   std::string number_part;
   // Param1 element 0 exists only when there is at least one bar.
   if (req.Param1 != nullptr && req.Param1Start < 0 && req.BarCount >= 1) {
-    const auto number = vx::RoundToInt64(req.Param1[0]);
+    const auto number = common::RoundToInt64(req.Param1[0]);
     if (!number) throw EConvertError("file number in Param1 is not a number");
     number_part = '_' + std::to_string(*number);
   }
@@ -90,11 +90,11 @@ std::optional<std::int64_t> CsvDateSeconds(std::string_view text) {
                                         std::chrono::month(static_cast<unsigned>(*month)),
                                         std::chrono::day(static_cast<unsigned>(*day))};
   if (!ymd.ok()) return std::nullopt;
-  return vx::DaysFromCivil(*year, *month, *day) * 86400;
+  return common::DaysFromCivil(*year, *month, *day) * 86400;
 }
 
 std::optional<double> CsvValue(std::string_view text) {
-  const auto v = vx::ParseDecimal(text, '.');
+  const auto v = common::ParseDecimal(text, '.');
   // The value goes into a 32-bit float series: larger magnitudes are no usable value.
   if (!v || std::fabs(*v) > static_cast<double>(std::numeric_limits<float>::max())) {
     return std::nullopt;

@@ -19,7 +19,7 @@
 namespace vorlix {
 namespace {
 
-constexpr const char* kIniName = vx::kRotationFile;
+constexpr const char* kIniName = common::kRotationFile;
 constexpr std::string_view kCutTag = "ShortCutPrice";
 constexpr std::string_view kRingTag = "BA_Price";
 constexpr std::int32_t kCutMinBars = 10;   // bar N-10 is read
@@ -37,11 +37,11 @@ struct Zoom {
 // reported, and Z chosen. Throws EConvertError for a zoom text that is not a number.
 Zoom ChooseZoom(platform::Env& env, const TFormulaRequest& req, std::string_view tag,
                 CallSocket& status) {
-  const std::string text = vx::ReadIniValue(DataFilePath(env, kIniName), tag, CodeOf(req));
+  const std::string text = common::ReadIniValue(DataFilePath(env, kIniName), tag, CodeOf(req));
   status.Send("zoomRate=" + text);
   Zoom z;
   if (!text.empty()) {
-    const auto v = vx::ParseDecimal(text, env.regional().DecimalSeparator());
+    const auto v = common::ParseDecimal(text, env.regional().DecimalSeparator());
     if (!v) throw EConvertError("\"" + text + "\" is an invalid floating point value");
     z.rate = static_cast<float>(*v);
   }
@@ -62,9 +62,9 @@ void WriteHeader(platform::Env& env, const TFormulaRequest& req, const Zoom& z) 
 
 // A zoomed value as a spiral number: truncated toward zero (S_CutPrice) or rounded with halves
 // to even (BA_Price) to a 32-bit integer; nullopt when it is no number in that range.
-std::optional<std::int32_t> TruncatedNumber(double v) { return vx::TruncToInt32(v); }
+std::optional<std::int32_t> TruncatedNumber(double v) { return common::TruncToInt32(v); }
 std::optional<std::int32_t> RoundedNumber(double v) {
-  const auto r = vx::RoundToInt64(v);
+  const auto r = common::RoundToInt64(v);
   if (!r || *r < INT32_MIN || *r > INT32_MAX) return std::nullopt;
   return static_cast<std::int32_t>(*r);
 }
@@ -117,7 +117,7 @@ TCircle CrossLevels(const TFormulaRequest& req, float zoom, float last, char sep
 }  // namespace
 
 float AutoZoomRate(float close) {
-  const auto c = vx::RoundToInt64(close);
+  const auto c = common::RoundToInt64(close);
   if (!c || *c < 0 || *c >= 10000) return 0.01f;
   if (*c == 0) return 1000.0f;
   if (*c <= 9) return 100.0f;

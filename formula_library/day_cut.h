@@ -30,9 +30,9 @@
 namespace vorlix {
 
 // The day-cut files and their one section, shared with the centre (common/contract.h).
-using vx::kDayCutDateFile;
-using vx::kDayCutRateFile;
-inline constexpr const auto& kDayCutSection = vx::kTagDayCut;
+using common::kDayCutDateFile;
+using common::kDayCutRateFile;
+inline constexpr const auto& kDayCutSection = common::kTagDayCut;
 
 // Ring of the square that the day-cut dates are cut to (numbers 1 to 729).
 inline constexpr std::int32_t DayCutDateRing = 13;

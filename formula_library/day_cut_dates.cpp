@@ -99,7 +99,7 @@ void MarkBars(const TFormulaRequest& req, sys_days date1, sys_days date2,
   std::vector<std::int64_t> midnights;
   for (std::int32_t i = 1; i < n; ++i) {
     const platform::LocalTime when = BarTime(req.Bars[i]);
-    const std::int64_t t = vx::WallClockSeconds(when);
+    const std::int64_t t = common::WallClockSeconds(when);
     if (when.year != cached_year) {
       cached_year = when.year;
       midnights = DayCutMidnightsOfYear(list, cached_year);
@@ -131,7 +131,7 @@ std::optional<year_month_day> ParseDashedDate(std::string_view text) {
 }
 
 std::optional<std::int64_t> ZeroDateNumber(float value) {
-  const auto z = vx::RoundToInt64(value);
+  const auto z = common::RoundToInt64(value);
   if (!z) return std::nullopt;
   if (*z >= 10101 && *z < 990101) return *z + 20000000;
   return z;
@@ -180,13 +180,13 @@ int TwListCd1(platform::Env& env, const TFormulaRequest* req) {
     status.emplace(env, StatusPort(values[0]), SendPolicy::kWhileConnected);
 
     bool found = false;
-    if (req->Param3 != nullptr && vx::RoundHalfEven(req->Param3[0]) == kZeroDateFromIni) {
+    if (req->Param3 != nullptr && common::RoundHalfEven(req->Param3[0]) == kZeroDateFromIni) {
       if (!platform::FileExists(path)) {
         status->Send(std::string(kCrLf) + "Param3 is 24 but CD_ini file not found: " + path +
                      std::string(kCrLf));
         return -1;
       }
-      std::string v = vx::ReadIniValue(path, kDayCutSection, CodeOf(*req));
+      std::string v = common::ReadIniValue(path, kDayCutSection, CodeOf(*req));
       if (v.empty()) {
         v = kDefaultZeroDate;
       } else {

@@ -74,12 +74,12 @@ int TwListCdSorvane3(platform::Env& env, const TFormulaRequest* req) {
     bool rate_entry = false;
     bool price_on = false;
     const std::string rate_value =
-        vx::ReadIniValue(DataFilePath(env, kDayCutRateFile), kDayCutSection, code);
+        common::ReadIniValue(DataFilePath(env, kDayCutRateFile), kDayCutSection, code);
     if (rate_value.find(',') != std::string::npos) {
       rate_entry = true;
       const std::vector<std::string> items = common::SplitCommaList(rate_value);
       if (!items.empty()) {
-        const auto r = vx::ParseDecimal(items[0], env.regional().DecimalSeparator());
+        const auto r = common::ParseDecimal(items[0], env.regional().DecimalSeparator());
         // A number beyond the range of a 32-bit float does not convert either.
         if (r && std::isfinite(static_cast<float>(*r))) {
           rate = static_cast<float>(*r);
@@ -95,7 +95,7 @@ int TwListCdSorvane3(platform::Env& env, const TFormulaRequest* req) {
     // Zero date: "yymmdd" of the years 2000 to 2099; further characters are ignored.
     std::optional<std::chrono::year_month_day> zero_date;
     const std::string date_value =
-        vx::ReadIniValue(DataFilePath(env, kDayCutDateFile), kDayCutSection, code);
+        common::ReadIniValue(DataFilePath(env, kDayCutDateFile), kDayCutSection, code);
     if (!date_value.empty()) status->Send("** " + date_value + " **");
     if (date_value.size() >= 6) {
       const std::string text = "20" + date_value.substr(0, 2) + "-" + date_value.substr(2, 2) +
@@ -119,7 +119,7 @@ int TwListCdSorvane3(platform::Env& env, const TFormulaRequest* req) {
                    ParamText(p[n - 2]) + "  " + ParamText(p[n - 3]) + "  " + ParamText(p[n - 4]) +
                    std::string(kCrLf));
       // A base index that is no 32-bit integer (not a number, infinite, huge) places no level.
-      base = vx::TruncToInt32(p[n - 2]);
+      base = common::TruncToInt32(p[n - 2]);
       hi = p[n - 3];
       lo = p[n - 4];
     } else {

@@ -34,7 +34,7 @@ std::string LibraryVersionText(platform::Env& env) {
 }
 
 float LibraryVersionNumber(platform::Env& env) {
-  const auto n = vx::ParseDecimal(LibraryVersionText(env), env.regional().DecimalSeparator());
+  const auto n = common::ParseDecimal(LibraryVersionText(env), env.regional().DecimalSeparator());
   return n ? static_cast<float>(*n) : 0.0f;
 }
 
@@ -64,7 +64,7 @@ std::string InvalidIntegerMessage(std::string_view text) {
 }
 
 std::int32_t StrToInt(std::string_view text) {
-  const auto n = vx::ParseInt32(text);
+  const auto n = common::ParseInt32(text);
   if (!n) throw EConvertError(InvalidIntegerMessage(text));
   return *n;
 }
@@ -88,7 +88,7 @@ StatusSettings ReadStatusSettings(platform::Env& env) {
 std::string OwnFolder(platform::Env& env) { return platform::FolderOf(env.ModulePath()); }
 
 std::string DataFilePath(platform::Env& env, std::string_view name) {
-  return OwnFolder(env) + vx::kDataFolderName + platform::PathSeparator() + std::string(name);
+  return OwnFolder(env) + common::kDataFolderName + platform::PathSeparator() + std::string(name);
 }
 
 std::string LogFilePath(platform::Env& env) { return OwnFolder(env) + "error_log.txt"; }

@@ -20,7 +20,7 @@ namespace vorlix {
 // --- version ---------------------------------------------------------------------------------
 
 // The "FileVersion" text of the library's own version resource; empty when it is missing.
-using vx::ReadFileVersion;
+using common::ReadFileVersion;
 // The text before the second "."; the whole text when it has fewer than two dots.
 std::string VersionMajorMinor(std::string_view version);
 // VersionMajorMinor(ReadFileVersion()): "3.8" for 3.8.1.30.
@@ -32,7 +32,7 @@ float LibraryVersionNumber(platform::Env& env);
 // --- settings --------------------------------------------------------------------------------
 
 // "\SOFTWARE\Zentavo\Version\" + ReadFileVersion(), under HKEY_CURRENT_USER.
-using vx::RegistryKeyPath;
+using common::RegistryKeyPath;
 // The texts of the named values under RegistryKeyPath, in the given order; a missing key or value
 // reads as empty text. A value that exists but is not text throws ERegistryException.
 std::vector<std::string> ReadRegistryValues(platform::Env& env,

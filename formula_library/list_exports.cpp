@@ -11,7 +11,7 @@
 namespace vorlix {
 namespace {
 
-constexpr std::string_view kTag = vx::kTagVorlixDll;
+constexpr std::string_view kTag = common::kTagVorlixDll;
 
 // Rounds a non-negative double to the nearest integer, halves to even, in the default rounding
 // mode: adding and removing 2^52 leaves no fraction bits. Exact for 0 <= x < 2^52.
@@ -73,13 +73,13 @@ std::string_view PeriodSuffixTable(int data_type) {
 
 std::string TInstrumentIdMessage(std::string_view run_id, std::string_view tag,
                                  std::string_view code, int data_type) {
-  return vx::FormatIdentification(run_id, tag, code, PeriodSuffixTable(data_type));
+  return common::FormatIdentification(run_id, tag, code, PeriodSuffixTable(data_type));
 }
 
 bool HeartbeatPasses(platform::Env& env, std::string_view service_status) {
   if (service_status.empty()) return false;
-  const std::int64_t now = vx::WallClockSeconds(env.clock().Now());
-  const std::int64_t hb = vx::ParseInt64(service_status).value_or(0);
+  const std::int64_t now = common::WallClockSeconds(env.clock().Now());
+  const std::int64_t hb = common::ParseInt64(service_status).value_or(0);
   // Compared without forming now - hb, which could overflow for extreme texts.
   return hb >= now - ServiceStatusMaxAge && hb <= now + ServiceStatusMaxAge;
 }

@@ -127,7 +127,7 @@ int GzKLine(platform::Env&, const TFormulaRequest* req) {
       req->Results == nullptr || req->Param1Start >= 0) {
     return -1;
   }
-  const std::optional<std::int64_t> selector = vx::RoundToInt64(req->Param1[0]);
+  const std::optional<std::int64_t> selector = common::RoundToInt64(req->Param1[0]);
   if (!selector || *selector < kFirstSelector || *selector > kLastSelector) return -1;
 
   const int chosen = static_cast<int>(*selector);

@@ -162,7 +162,7 @@ bool SolarToLunar(int year, int month, int day, int& lunar_year, int& lunar_mont
                   bool& leap) {
   if (year < kLunarFirstYear + 1 || year > kLunarLastYear) return false;
   if (!IsGregorianDate(year, month, day)) return false;
-  return LunarDateOfDay(vx::DaysFromCivil(year, month, day), lunar_year, lunar_month, lunar_day,
+  return LunarDateOfDay(common::DaysFromCivil(year, month, day), lunar_year, lunar_month, lunar_day,
                         leap);
 }
 
@@ -180,8 +180,8 @@ bool SolarToLunarByYearWalk(int year, int month, int day, int& lunar_year, int& 
   if (year < kLunarFirstYear + 1 || year > kLunarLastYear) return false;
   if (!IsGregorianDate(year, month, day)) return false;
 
-  std::int64_t offset =
-      vx::DaysFromCivil(year, month, day) - vx::DaysFromCivil(kEpochYear, kEpochMonth, kEpochDay);
+  std::int64_t offset = common::DaysFromCivil(year, month, day) -
+                        common::DaysFromCivil(kEpochYear, kEpochMonth, kEpochDay);
 
   // The lunar year: whole lunar years off the offset.
   int y = kLunarFirstYear;

@@ -63,7 +63,7 @@ inline std::int64_t BarSeconds(const TBar& bar) {
 }
 
 inline platform::LocalTime BarTime(const TBar& bar) {
-  return vx::WallClockFromSeconds(BarSeconds(bar));
+  return common::WallClockFromSeconds(BarSeconds(bar));
 }
 
 }  // namespace vorlix

@@ -24,7 +24,7 @@
 namespace vorlix {
 namespace {
 
-constexpr const char* kDataFile = vx::kRotationFile;
+constexpr const char* kDataFile = common::kRotationFile;
 constexpr std::string_view kPriceTag = "ZP_RA_Cut_Price";
 constexpr std::string_view kTimeTag = "ZP_RA_Cut_Time";
 // "Direction parameter not given, buySell_flag is :" (UTF-8), followed by the flag.
@@ -57,7 +57,7 @@ const std::string& ItemAt(const std::vector<std::string>& items, std::size_t i) 
 // A decimal number written with the regional separator, held in single precision.
 float NumberAt(const std::vector<std::string>& items, std::size_t i, char separator) {
   const std::string& text = ItemAt(items, i);
-  const auto v = vx::ParseDecimal(text, separator);
+  const auto v = common::ParseDecimal(text, separator);
   if (!v) throw EConvertError("\"" + text + "\" is an invalid number");
   return Single(*v);
 }
@@ -85,7 +85,7 @@ std::int64_t DateTimeSeconds(const std::string& text) {
            .ok()) {
     throw EConvertError("\"" + text + "\" is not a valid date and time");
   }
-  return vx::WallClockSeconds({y, mo, d, h, mi, 0, 0});
+  return common::WallClockSeconds({y, mo, d, h, mi, 0, 0});
 }
 
 // The flag as its message shows it: a decimal integer, or NAN / INF / -INF.
@@ -122,7 +122,7 @@ int RunRotationExport(platform::Env& env, const TFormulaRequest* req, std::strin
                         std::to_string(n) + std::string(kCrLf));
       return -1;
     }
-    const std::string value = vx::ReadIniValue(DataFilePath(env, kDataFile), tag, code);
+    const std::string value = common::ReadIniValue(DataFilePath(env, kDataFile), tag, code);
     FillResults(*req, 0.0f);
     return body(env, *req, *status, value);
   } catch (const std::exception& e) {
@@ -208,7 +208,7 @@ int RaPriceBody(platform::Env& env, const TFormulaRequest& req, CallSocket& stat
     int flag = 0;
     if (req.Param1 != nullptr && req.Param1Start < 0 && n > 0) {
       const float f = req.Param1[0];
-      const auto rounded = vx::RoundToInt64(f);
+      const auto rounded = common::RoundToInt64(f);
       if (!rounded || (*rounded != kUpwardFlag && *rounded != kDownwardFlag)) {
         status.Send(std::string(kFlagRejected) + FlagText(f, rounded));
         return -1;

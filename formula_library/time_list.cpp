@@ -27,7 +27,7 @@ constexpr std::int64_t kMinLookBack = 50;
 constexpr double kMaxLookBack = 1e15;
 
 std::string RoundedText(float x) {
-  const auto r = vx::RoundToInt64(x);
+  const auto r = common::RoundToInt64(x);
   return r ? std::to_string(*r) : std::string("0");
 }
 
@@ -38,7 +38,7 @@ int Compute(platform::Env& env, const TFormulaRequest& req, CallSocket& udp, boo
   const std::int32_t n = req.BarCount;
   // The switch: element 0 of Param4 (a series of BarCount elements, so none when BarCount < 1).
   if (req.Param4 == nullptr || n < 1) return -1;
-  const auto sw = vx::RoundToInt64(req.Param4[0]);
+  const auto sw = common::RoundToInt64(req.Param4[0]);
   if (!sw || *sw != kSwitchValue) return -1;
 
   const std::string ini_path = DataFilePath(env, kIniFile);
@@ -50,7 +50,7 @@ int Compute(platform::Env& env, const TFormulaRequest& req, CallSocket& udp, boo
   finish = true;
 
   const std::string code = CodeOf(req);
-  const std::string v = vx::ReadIniValue(ini_path, kIniSection, code);
+  const std::string v = common::ReadIniValue(ini_path, kIniSection, code);
   udp.Send(code + " 的ini值是：  " + v);
 
   bool from_ini = false;
@@ -71,7 +71,7 @@ int Compute(platform::Env& env, const TFormulaRequest& req, CallSocket& udp, boo
     return -1;
   }
 
-  const double lim_value = vx::RoundHalfEven(req.Param3[0]);
+  const double lim_value = common::RoundHalfEven(req.Param3[0]);
   if (std::isnan(lim_value)) throw EConvertError("look-back limit is not a number");
   const std::int64_t lim = lim_value < kMinLookBack
                                ? kMinLookBack
@@ -165,8 +165,8 @@ std::vector<std::int64_t> SpiralCounts(std::int64_t a, std::int64_t b) {
 }
 
 std::optional<std::int64_t> ZeroPointSeconds(float date, float time) {
-  const auto d = vx::RoundToInt64(date);
-  const auto t = vx::RoundToInt64(time);
+  const auto d = common::RoundToInt64(date);
+  const auto t = common::RoundToInt64(time);
   if (!d || !t) return std::nullopt;
   std::uint32_t zd = static_cast<std::uint32_t>(*d);
   const std::uint32_t zt = static_cast<std::uint32_t>(*t);
@@ -181,7 +181,8 @@ std::optional<std::int64_t> ZeroPointSeconds(float date, float time) {
                                         std::chrono::month(static_cast<unsigned>(month)),
                                         std::chrono::day(static_cast<unsigned>(day))};
   if (!ymd.ok()) return std::nullopt;
-  return vx::DaysFromCivil(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)) *
+  return common::DaysFromCivil(static_cast<int>(year), static_cast<int>(month),
+                               static_cast<int>(day)) *
              86400 +
          hour * 3600 + minute * 60;
 }

@@ -16,17 +16,17 @@
 namespace vorlix {
 namespace {
 
-using vx::kShiftFile;
-using vx::kShiftSection;
-using vx::kZeroPointFile;
-using vx::kZeroPointSection;
+using common::kShiftFile;
+using common::kShiftSection;
+using common::kZeroPointFile;
+using common::kZeroPointSection;
 
 // The status port of the getters: UDP_Port, "8180" when missing or empty, 8180 when it is not a
 // decimal integer; the low 16 bits of the number.
 std::uint16_t GetterStatusPort(platform::Env& env) {
   const auto values = ReadRegistryValues(env, {"UDP_Port"});
   const std::string text = values[0].empty() ? "8180" : values[0];
-  const auto n = vx::ParseInt32(text);
+  const auto n = common::ParseInt32(text);
   return static_cast<std::uint16_t>(static_cast<std::uint32_t>(n.value_or(8180)) & 0xFFFFu);
 }
 
@@ -100,7 +100,7 @@ int GetZeroPShift(platform::Env& env, const TFormulaRequest* req) {
   const std::string log = CreateLogFile(env);
   try {
     CallSocket status(env, GetterStatusPort(env), SendPolicy::kWhileConnected);
-    const std::string key = vx::ShiftKey(CodeOf(*req), vx::ShiftSuffixTable(req->DataType));
+    const std::string key = common::ShiftKey(CodeOf(*req), common::ShiftSuffixTable(req->DataType));
     const std::string v = ReadDatFileValue(DataFilePath(env, kShiftFile), kShiftSection, key, "");
     int result = 0;
     if (GuardFails(*req)) {
@@ -130,8 +130,8 @@ int SetZeroP(platform::Env& env, const TFormulaRequest* req) {
   if (req == nullptr) return -1;
   try {
     if (req->Param1 == nullptr || req->Param1Start >= 0 || req->Param2 == nullptr) return -1;
-    const auto d = vx::RoundToInt64(req->Param1[0]);
-    const auto t = vx::RoundToInt64(req->Param2[0]);
+    const auto d = common::RoundToInt64(req->Param1[0]);
+    const auto t = common::RoundToInt64(req->Param2[0]);
     if (!d || !t) return -1;
     const std::string code = CodeOf(*req);
     if (!UsableKey(code)) {
@@ -150,9 +150,9 @@ int SetZeroP(platform::Env& env, const TFormulaRequest* req) {
 int SetZeroPShift(platform::Env& env, const TFormulaRequest* req) {
   if (req == nullptr) return -1;
   try {
-    const std::string key = vx::ShiftKey(CodeOf(*req), vx::ShiftSuffixTable(req->DataType));
+    const std::string key = common::ShiftKey(CodeOf(*req), common::ShiftSuffixTable(req->DataType));
     if (req->Param1 == nullptr || req->Param1Start >= 0) return -1;
-    const auto shift = vx::RoundToInt64(req->Param1[0]);
+    const auto shift = common::RoundToInt64(req->Param1[0]);
     if (!shift) return -1;
     if (!UsableKey(key)) {
       LogSetterRefusal(env, "setZeroP_shift:", "instrument code refused (line break or \"=\")");

@@ -92,7 +92,7 @@ std::string ReadDatFileValue(const std::string& file_name, std::string_view sect
                              std::string_view key, std::string_view def);
 
 // ASCII case-insensitive equality is the comparison of section names and keys.
-using vx::SameText;
+using common::SameText;
 
 class TDatFile {
  public:

@@ -45,7 +45,8 @@ struct Setup {
     env.registry_.Set(kKey, "UDP_Port", status.PortText());
     env.registry_.Set(kKey, "Pr_ID_Port", ident.PortText());
     env.registry_.Set(kKey, "RunID", "1741940000");
-    env.registry_.Set(kKey, "ServiceStatus", std::to_string(vx::WallClockSeconds(env.clock_.now)));
+    env.registry_.Set(kKey, "ServiceStatus",
+                      std::to_string(common::WallClockSeconds(env.clock_.now)));
   }
   void Drain() {
     ident.Drain(0, 0);

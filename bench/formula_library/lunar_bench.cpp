@@ -18,7 +18,8 @@ namespace {
 constexpr int kSelector = 8;  // HourZhi: depends on the day's record and the bar's hour
 
 std::uint32_t BarTimeOf(int y, int m, int d, int hour = 0, int minute = 0) {
-  return static_cast<std::uint32_t>(vx::WallClockSeconds({y, m, d, hour, minute, 0, 0}) - 28800);
+  return static_cast<std::uint32_t>(common::WallClockSeconds({y, m, d, hour, minute, 0, 0}) -
+                                    28800);
 }
 
 bool Weekday(std::int64_t days_since_1970) { return (days_since_1970 + 3) % 7 < 5; }  // Mon-Fri
@@ -26,9 +27,9 @@ bool Weekday(std::int64_t days_since_1970) { return (days_since_1970 + 3) % 7 < 
 // 256 trading days of 240 minute bars (9:30-11:30, 13:00-15:00) from 3 January 2023: 61,440.
 std::vector<std::uint32_t> MinuteBars() {
   std::vector<std::uint32_t> times;
-  for (std::int64_t day = vx::DaysFromCivil(2023, 1, 3); times.size() < 61440; ++day) {
+  for (std::int64_t day = common::DaysFromCivil(2023, 1, 3); times.size() < 61440; ++day) {
     if (!Weekday(day)) continue;
-    const auto t = vx::WallClockFromSeconds(day * 86400);
+    const auto t = common::WallClockFromSeconds(day * 86400);
     for (int k = 0; k < 240; ++k) {
       const int minute = k < 120 ? 9 * 60 + 31 + k : 13 * 60 + 1 + (k - 120);
       times.push_back(BarTimeOf(t.year, t.month, t.day, minute / 60, minute % 60));
@@ -40,7 +41,7 @@ std::vector<std::uint32_t> MinuteBars() {
 // 5,000 daily bars (midnight, Monday to Friday, about 19 years) from 2 January of a year.
 std::vector<std::uint32_t> DailyBars(int first_year) {
   std::vector<std::uint32_t> times;
-  for (std::int64_t day = vx::DaysFromCivil(first_year, 1, 2); times.size() < 5000; ++day) {
+  for (std::int64_t day = common::DaysFromCivil(first_year, 1, 2); times.size() < 5000; ++day) {
     if (!Weekday(day)) continue;
     times.push_back(static_cast<std::uint32_t>(day * 86400 - 28800));
   }
@@ -106,8 +107,9 @@ BENCHMARK(BM_GzKLinePlain_Daily)->Arg(1971)->Arg(2000)->Arg(2024)->Arg(2080);
 template <vorlix::SolarToLunarFunction Convert>
 void BM_Convert(benchmark::State& state) {
   std::vector<platform::LocalTime> dates;
-  for (std::int64_t n = vx::DaysFromCivil(1901, 1, 1); n <= vx::DaysFromCivil(2100, 12, 31); ++n) {
-    dates.push_back(vx::WallClockFromSeconds(n * 86400));
+  for (std::int64_t n = common::DaysFromCivil(1901, 1, 1); n <= common::DaysFromCivil(2100, 12, 31);
+       ++n) {
+    dates.push_back(common::WallClockFromSeconds(n * 86400));
   }
   for (auto _ : state) {
     for (const auto& t : dates) {

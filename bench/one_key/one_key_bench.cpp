@@ -46,19 +46,20 @@ struct Export {
 };
 
 const Export kExports[] = {
-    {"getZeroP", vorlix::GetZeroP, vx::kZeroPointFile, vx::kZeroPointSection, "250314.0930", true},
-    {"RA_Price", vorlix::RaPrice, vx::kRotationFile, "ZP_RA_Cut_Price", "10,1.1,0.9,buy,1.2,45",
+    {"getZeroP", vorlix::GetZeroP, common::kZeroPointFile, common::kZeroPointSection, "250314.0930",
+     true},
+    {"RA_Price", vorlix::RaPrice, common::kRotationFile, "ZP_RA_Cut_Price", "10,1.1,0.9,buy,1.2,45",
      false},
-    {"RA_Time", vorlix::RaTime, vx::kRotationFile, "ZP_RA_Cut_Time", "202503140930,202503150930,3",
-     false},
-    {"S_CutPrice", vorlix::SCutPrice, vx::kRotationFile, "ShortCutPrice", "10", false},
-    {"BA_Price", vorlix::BAPrice, vx::kRotationFile, "BA_Price", "10", false},
+    {"RA_Time", vorlix::RaTime, common::kRotationFile, "ZP_RA_Cut_Time",
+     "202503140930,202503150930,3", false},
+    {"S_CutPrice", vorlix::SCutPrice, common::kRotationFile, "ShortCutPrice", "10", false},
+    {"BA_Price", vorlix::BAPrice, common::kRotationFile, "BA_Price", "10", false},
     {"circle24_Price", vorlix::Circle24Price, "circleVorlix.ini", "circlePrice24", "10,1,1,1",
      false},
     {"TWLIST_15", vorlix::TwList15, "vorlix_15.ini", "BaseAngleTime", "250314.0930", false},
-    {"TWLIST_CD1", vorlix::TwListCd1, vx::kDayCutDateFile, vx::kTagDayCut, "250314", false},
-    {"TWLIST_CD_Sorvane3", vorlix::TwListCdSorvane3, vx::kDayCutDateFile, vx::kTagDayCut, "250314",
-     false},
+    {"TWLIST_CD1", vorlix::TwListCd1, common::kDayCutDateFile, common::kTagDayCut, "250314", false},
+    {"TWLIST_CD_Sorvane3", vorlix::TwListCdSorvane3, common::kDayCutDateFile, common::kTagDayCut,
+     "250314", false},
 };
 
 std::string OtherCode(int i) { return std::to_string(100000 + i) + ".SZ"; }
@@ -66,7 +67,7 @@ std::string OtherCode(int i) { return std::to_string(100000 + i) + ".SZ"; }
 // The export's file in the data folder: `entries` entries, the instrument's last. The day-cut
 // exports also find a rate file of the same size.
 std::string WriteFile(vx_test::FakeEnv& env, const Export& e, int entries) {
-  const std::string folder = env.Folder() + vx::kDataFolderName;
+  const std::string folder = env.Folder() + common::kDataFolderName;
   platform::CreateDirectories(folder);
   const std::string path = folder + platform::PathSeparator() + e.file;
   if (e.dat) {
@@ -83,8 +84,8 @@ std::string WriteFile(vx_test::FakeEnv& env, const Export& e, int entries) {
     return text;
   };
   platform::ReplaceFileAtomically(path, ini(e.value));
-  if (e.file == std::string(vx::kDayCutDateFile)) {
-    platform::ReplaceFileAtomically(folder + platform::PathSeparator() + vx::kDayCutRateFile,
+  if (e.file == std::string(common::kDayCutDateFile)) {
+    platform::ReplaceFileAtomically(folder + platform::PathSeparator() + common::kDayCutRateFile,
                                     ini("0.1,ON,1.1,0.9"));
   }
   return path;
@@ -92,11 +93,11 @@ std::string WriteFile(vx_test::FakeEnv& env, const Export& e, int entries) {
 
 void CallExport(benchmark::State& state, const Export& e, int entries) {
   vx_test::FakeEnv env;
-  const std::string key = vx::RegistryKeyPath(env);
+  const std::string key = common::RegistryKeyPath(env);
   env.registry_.Set(key, "UDP_Port", "8180");
   env.registry_.Set(key, "Pr_ID_Port", "8181");
   env.registry_.Set(key, "RunID", "1741940000");
-  env.registry_.Set(key, "ServiceStatus", std::to_string(vx::WallClockSeconds(env.clock_.now)));
+  env.registry_.Set(key, "ServiceStatus", std::to_string(common::WallClockSeconds(env.clock_.now)));
   WriteFile(env, e, entries);
   vx_test::RequestBuilder rb(kBars, kCode);
   std::vector<vorlix::TBar> bars(kBars + 4);

@@ -41,8 +41,8 @@ struct Centre {
     points.WriteString(centre::kZeroPointSection, "600000.SH", "250314.0930");
     points.WriteString(centre::kZeroPointSection, "600000", "250314.0930");  // a code without "."
     TDatFile shifts(centre::DataFilePath(env, centre::kShiftFile));
-    shifts.WriteString(centre::kShiftSection, vx::ShiftKey("600000.SH", ""), "12");
-    shifts.WriteString(centre::kShiftSection, vx::ShiftKey("600000.SH", "_6"), "-3");
+    shifts.WriteString(centre::kShiftSection, common::ShiftKey("600000.SH", ""), "12");
+    shifts.WriteString(centre::kShiftSection, common::ShiftKey("600000.SH", "_6"), "-3");
     platform::ReplaceFileAtomically(centre::DataFilePath(env, centre::kDayCutDateFile),
                                     "[DayCutSorvane]\r\n600000.SH=250314\r\n");
     platform::ReplaceFileAtomically(centre::DataFilePath(env, centre::kDayCutRateFile),
@@ -90,15 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CSimpleIniA ini(false, false, false);
   ini.LoadData(text.data(), text.size());
   const char* want = ini.GetValue(section, key, nullptr);
-  const auto got = vx::FindIniValue(text, section, key);
+  const auto got = common::FindIniValue(text, section, key);
   if (got.has_value() != (want != nullptr)) std::abort();
   if (want && *got != want) std::abort();
 
   // The same bytes as a datagram of run "1" on either tab.
   for (const char* tab : {"VorlixDLL", "DayCutSorvane"}) {
-    if (const auto id = vx::ParseIdentification(text, "1", tab)) {
+    if (const auto id = common::ParseIdentification(text, "1", tab)) {
       const std::string rest = id->code + id->suffix;
-      if (rest != vx::TrimControls(rest)) std::abort();
+      if (rest != common::TrimControls(rest)) std::abort();
       if (id->suffix.size() > 2) std::abort();
       (void)centre::PeriodName(id->suffix);
       const centre::RateCaptions r = centre::RateCaptionsOf(rest);

@@ -20,7 +20,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const int n = data[0] & 63;
-  const std::int64_t first_day = vx::DaysFromCivil(2023, 1, 1) + data[1];
+  const std::int64_t first_day = common::DaysFromCivil(2023, 1, 1) + data[1];
   const std::int64_t hour = (data[2] & 1) ? 9 : 0;
   const std::string_view text(reinterpret_cast<const char*>(data + 3), size - 3);
 

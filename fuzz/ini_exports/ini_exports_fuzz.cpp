@@ -75,7 +75,7 @@ struct Fixture {
     env.registry_.Set(kKey, "Pr_ID_Port", "8180");
     // A heartbeat of the fake clock's minute: the centre counts as running.
     env.registry_.Set(kKey, "ServiceStatus",
-                      std::to_string(vx::WallClockSeconds({2025, 3, 14, 9, 30, 0, 0})));
+                      std::to_string(common::WallClockSeconds({2025, 3, 14, 9, 30, 0, 0})));
     platform::CreateDirectories(platform::FolderOf(vorlix::DataFilePath(env, "x")));
   }
   // A plain write: the atomic replace flushes to disk, which would slow every run.
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Exact-size series: ASan reports any access past their ends.
-  const std::int64_t day0 = vx::WallClockSeconds({2025, 1, 1, 0, 0, 0, 0}) - 28800;
+  const std::int64_t day0 = common::WallClockSeconds({2025, 1, 1, 0, 0, 0, 0}) - 28800;
   std::vector<vorlix::TBar> bars(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     bars[static_cast<std::size_t>(i)].Time = static_cast<std::uint32_t>(day0 + i * 86400LL);

@@ -12,7 +12,7 @@
 namespace vx_test {
 namespace {
 
-using namespace vx;
+using namespace common;
 
 // What the listener reads back from what the library sends, codes as the host may hand them over.
 TEST(Identification, WhatTheLibrarySendsTheCentreReads) {

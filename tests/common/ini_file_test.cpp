@@ -10,7 +10,7 @@
 namespace vx_test {
 namespace {
 
-using namespace vx;
+using namespace common;
 
 std::string ReadAll(const std::string& path) {
   std::string s;

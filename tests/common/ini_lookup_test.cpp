@@ -15,7 +15,7 @@
 namespace vx_test {
 namespace {
 
-using namespace vx;
+using namespace common;
 
 // The one-key lookup (the centre's listener, the library's INI exports) must read what the INI
 // writer's own reader reads, for any bytes a hand-edited file may hold.

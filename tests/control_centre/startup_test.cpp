@@ -32,7 +32,7 @@ class StartUp : public ::testing::Test {
     return env.registry_.Get(RegistryKeyPath(env), name);
   }
   std::string CfgUdpPort() {
-    return vx::IniFile(DataFilePath(env, "OrvantisCFG.ini"))
+    return common::IniFile(DataFilePath(env, "OrvantisCFG.ini"))
         .ReadString("OrvantisCFG", "UDP_Port", "?");
   }
 

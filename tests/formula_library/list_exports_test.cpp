@@ -28,7 +28,7 @@ class ListExports : public ::testing::Test {
     env.registry_.Set(kKey, "RunID", kRunId);
     SetHeartbeatOffset(0);
   }
-  std::int64_t Now() { return vx::WallClockSeconds(env.clock_.now); }
+  std::int64_t Now() { return common::WallClockSeconds(env.clock_.now); }
   void SetHeartbeatOffset(std::int64_t offset) {
     env.registry_.Set(kKey, "ServiceStatus", std::to_string(Now() + offset));
   }

@@ -35,7 +35,7 @@ class TraceEnv : public FakeEnv {
 // A Time whose bar time (Time + 8 hours) is the given date and time.
 inline std::uint32_t TimeOfBar(int year, int month, int day, int hour = 0, int minute = 0) {
   const std::int64_t s =
-      vx::DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 - 28800;
+      common::DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 - 28800;
   return static_cast<std::uint32_t>(s);
 }
 

@@ -164,7 +164,7 @@ inline constexpr const char* kRunId = "1741940000";
 inline std::int64_t LocalNowSeconds() {
   SYSTEMTIME st;
   GetLocalTime(&st);
-  return vx::WallClockSeconds(
+  return common::WallClockSeconds(
       {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds});
 }
 

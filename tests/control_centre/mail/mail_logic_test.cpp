@@ -139,7 +139,7 @@ TEST(MailSettings, DefaultsAndUnreadablePassword) {
   c.WriteMailSettings("h", "", "u", "p", "r");
   EXPECT_EQ(mail::ReadMailSettings(c.env).port, "587");
   for (const char* stored : {"", "%%%", "bm90IGEgYmxvYg=="}) {
-    vx::IniFile(c.ConfigPath()).WriteString(mail::kMailSection, mail::kMailPasswordKey, stored);
+    common::IniFile(c.ConfigPath()).WriteString(mail::kMailSection, mail::kMailPasswordKey, stored);
     EXPECT_EQ(mail::ReadMailSettings(c.env).password, "") << stored;
   }
 }

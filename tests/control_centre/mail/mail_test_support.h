@@ -25,7 +25,7 @@ inline void WriteMailSettings(vx_test::FakeEnv& env, const std::string& host,
                               const std::string& port, const std::string& user,
                               const std::string& password, const std::string& recipient) {
   platform::CreateDirectories(env.Folder() + centre::kDataFolderName);
-  vx::IniFile ini(centre::DataFilePath(env, centre::kConfigIniName));
+  common::IniFile ini(centre::DataFilePath(env, centre::kConfigIniName));
   using namespace centre::mail;
   ini.WriteString(kMailSection, kMailHostKey, host);
   if (!port.empty()) ini.WriteString(kMailSection, kMailPortKey, port);

@@ -66,7 +66,7 @@ std::string Join(const std::vector<float>& v) {
 
 // A Time whose bar time (Time + 8 hours) is 00:00 of the date.
 std::uint32_t TimeOfDay(int y, int m, int d) {
-  return static_cast<std::uint32_t>(vx::DaysFromCivil(y, m, d) * 86400 - 28800);
+  return static_cast<std::uint32_t>(common::DaysFromCivil(y, m, d) * 86400 - 28800);
 }
 
 void Library(const vx_test::VorlixDll& lib, const std::string& shown) {
@@ -142,7 +142,7 @@ void Centre(const vx_test::VorlixDll& lib, const std::string& chars) {
   view.UserFires(centre::Ctl::upDateDAY_SorvaneP, centre::Event::Click);
   std::string ini;
   platform::ReadWholeFile(centre::DataFilePath(env, centre::kDayCutDateFile), ini);
-  CheckText(vx::FindIniValue(ini, "DayCutSorvane", kCode).value_or("<none>"), "250314",
+  CheckText(common::FindIniValue(ini, "DayCutSorvane", kCode).value_or("<none>"), "250314",
             "vorlix_cd.ini keeps the day-cut date under the code's bytes");
 }
 

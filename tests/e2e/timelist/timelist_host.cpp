@@ -30,7 +30,7 @@ struct Record : vx_test::HostRecord {
   Record(int n, const char* code, int data_type) : HostRecord(n, code, data_type, 4) {}
   // Daily bars whose bar time is 00:00, from the given date on.
   void DailyBars(int y, int m, int d) {
-    const std::int64_t first = vx::DaysFromCivil(y, m, d);
+    const std::int64_t first = common::DaysFromCivil(y, m, d);
     for (int i = 0; i < req().BarCount; ++i) {
       bars()[static_cast<size_t>(i)].Time = static_cast<std::uint32_t>((first + i) * 86400 - 28800);
     }

@@ -40,7 +40,7 @@ TEST(CsvDate, Pattern) {
       EXPECT_FALSE(s.has_value());
     } else {
       ASSERT_TRUE(s.has_value());
-      EXPECT_EQ(*s, vx::DaysFromCivil(c.y, c.m, c.d) * 86400);
+      EXPECT_EQ(*s, common::DaysFromCivil(c.y, c.m, c.d) * 86400);
     }
   }
 }

@@ -37,12 +37,12 @@ class DayCutEnv {
   }
   void SetHeartbeatOffset(std::int64_t offset) {
     env.registry_.Set(kKey, "ServiceStatus",
-                      std::to_string(vx::WallClockSeconds(env.clock_.now) + offset));
+                      std::to_string(common::WallClockSeconds(env.clock_.now) + offset));
   }
   std::string DataFolder() { return env.Folder() + "vorlixDB" + platform::PathSeparator(); }
   void WriteIni(const char* file, const std::string& code, const std::string& value) {
     platform::CreateDirectories(DataFolder());
-    vx::IniFile(DataFolder() + file).WriteString(vorlix::kDayCutSection, code, value);
+    common::IniFile(DataFolder() + file).WriteString(vorlix::kDayCutSection, code, value);
   }
   // Every datagram waiting on a listener. The exports send before they return, so what they sent
   // is queued on the loopback socket already; the waits only cover a slow scheduler.

@@ -1,8 +1,8 @@
+#include "formula_library/number_text.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
-
-#include "formula_library/number_text.h"
 
 namespace vx_test {
 namespace {

@@ -63,7 +63,7 @@ TEST(LunarYearTable, YearLengthsAddUpToTheNewYearAfterTheTable) {
   // Lunar 1900-01-01 was 31 January 1900; the year after the table began on 29 January 2101.
   std::int64_t days = 0;
   for (int y = 1900; y <= 2100; ++y) days += vorlix::LunarYearDays(y);
-  EXPECT_EQ(days, vx::DaysFromCivil(2101, 1, 29) - vx::DaysFromCivil(1900, 1, 31));
+  EXPECT_EQ(days, common::DaysFromCivil(2101, 1, 29) - common::DaysFromCivil(1900, 1, 31));
 }
 
 TEST(LunarYearTable, MonthLengthsFollowTheirBits) {
@@ -136,8 +136,9 @@ TEST(SolarToLunar, EveryDayAdvancesTheLunarDateByOne) {
   int py = 0, pm = 0, pd = 0;
   bool pleap = false;
   ASSERT_TRUE(vorlix::SolarToLunar(1901, 1, 1, py, pm, pd, pleap));
-  for (std::int64_t n = vx::DaysFromCivil(1901, 1, 2); n <= vx::DaysFromCivil(2100, 12, 31); ++n) {
-    const auto t = vx::WallClockFromSeconds(n * 86400);
+  for (std::int64_t n = common::DaysFromCivil(1901, 1, 2); n <= common::DaysFromCivil(2100, 12, 31);
+       ++n) {
+    const auto t = common::WallClockFromSeconds(n * 86400);
     int y = 0, m = 0, d = 0;
     bool leap = false;
     ASSERT_TRUE(vorlix::SolarToLunar(t.year, t.month, t.day, y, m, d, leap));
@@ -171,8 +172,9 @@ TEST(SolarToLunar, EveryDayAdvancesTheLunarDateByOne) {
 // table's range and on the days just outside it.
 TEST(SolarToLunar, MatchesTheYearWalkOnEveryDay) {
   int converted = 0;
-  for (std::int64_t n = vx::DaysFromCivil(1899, 12, 30); n <= vx::DaysFromCivil(2101, 1, 2); ++n) {
-    const auto t = vx::WallClockFromSeconds(n * 86400);
+  for (std::int64_t n = common::DaysFromCivil(1899, 12, 30); n <= common::DaysFromCivil(2101, 1, 2);
+       ++n) {
+    const auto t = common::WallClockFromSeconds(n * 86400);
     int y = -7, m = -7, d = -7, ry = -7, rm = -7, rd = -7;
     bool leap = true, rleap = true;
     const bool ok = vorlix::SolarToLunar(t.year, t.month, t.day, y, m, d, leap);
@@ -245,7 +247,7 @@ TEST(Sexagenary, DaysOfKnownDates) {
   for (int d = 1; d <= 31; ++d) {
     int s0 = 0, b0 = 0, s1 = 0, b1 = 0;
     vorlix::DayGanZhi(2024, 1, d, s0, b0);
-    const auto t = vx::WallClockFromSeconds((vx::DaysFromCivil(2024, 1, d) + 61) * 86400);
+    const auto t = common::WallClockFromSeconds((common::DaysFromCivil(2024, 1, d) + 61) * 86400);
     vorlix::DayGanZhi(t.year, t.month, t.day, s1, b1);
     EXPECT_EQ(s1, (s0 + 1) % 10);
     EXPECT_EQ(b1, (b0 + 1) % 12);

@@ -147,8 +147,9 @@ bool WalkOncePerDay(int year, int month, int day, int& lunar_year, int& lunar_mo
 // The fast lunar conversion fills the same records as walking the years from 1900, on every day
 // of the table's range and the days just outside it, with every hour and without one.
 TEST(FillGanZhiInfo, MatchesThePlainComputationOnEveryDayAndHour) {
-  for (std::int64_t n = vx::DaysFromCivil(1899, 12, 31); n <= vx::DaysFromCivil(2101, 1, 1); ++n) {
-    const auto t = vx::WallClockFromSeconds(n * 86400);
+  for (std::int64_t n = common::DaysFromCivil(1899, 12, 31); n <= common::DaysFromCivil(2101, 1, 1);
+       ++n) {
+    const auto t = common::WallClockFromSeconds(n * 86400);
     for (int h = -1; h <= 23; ++h) {
       TGanZhiInfo fast, plain;
       std::memset(&fast, 0xAA, sizeof fast);
@@ -165,7 +166,7 @@ TEST(FillGanZhiInfo, MatchesThePlainComputationOnEveryDayAndHour) {
 
 // A bar Time whose bar time (Time + 8 h) is the given wall-clock moment.
 std::uint32_t TimeOf(int y, int m, int d, int hour = 0, int minute = 0, int second = 0) {
-  return static_cast<std::uint32_t>(vx::WallClockSeconds({y, m, d, hour, minute, second, 0}) -
+  return static_cast<std::uint32_t>(common::WallClockSeconds({y, m, d, hour, minute, second, 0}) -
                                     28800);
 }
 
@@ -353,7 +354,8 @@ TEST_F(GzKLine, MatchesThePlainComputationForEveryHour) {
 TEST_F(GzKLine, MatchesThePlainComputationForMinuteAndScatteredBars) {
   std::vector<std::uint32_t> minutes;
   for (std::uint32_t day = 0; day < 40; ++day) {
-    const auto start = static_cast<std::uint32_t>(vx::WallClockSeconds({2023, 1, 20, 9, 30, 0, 0}));
+    const auto start =
+        static_cast<std::uint32_t>(common::WallClockSeconds({2023, 1, 20, 9, 30, 0, 0}));
     for (int k = 0; k < 240; ++k) {
       const int minute = k < 120 ? k : 210 + (k - 120);  // 9:30-11:30 and 13:00-15:00
       minutes.push_back(start + day * 86400u + static_cast<std::uint32_t>(minute) * 60u);
@@ -362,7 +364,7 @@ TEST_F(GzKLine, MatchesThePlainComputationForMinuteAndScatteredBars) {
   ExpectPlainResults(env_, minutes);
 
   const auto at = [](int y, int m, int d, int h, int min = 0, int s = 0) {
-    return static_cast<std::uint32_t>(vx::WallClockSeconds({y, m, d, h, min, s, 0}));
+    return static_cast<std::uint32_t>(common::WallClockSeconds({y, m, d, h, min, s, 0}));
   };
   ExpectPlainResults(env_, {at(2024, 2, 9, 22, 59, 59),
                             at(2024, 2, 9, 23),

@@ -53,7 +53,7 @@ class Rotation : public ::testing::Test {
                     const std::string& code = kCode) {
     const std::string path = vorlix::DataFilePath(env, "Orvantis_Data.ini");
     platform::CreateDirectories(platform::FolderOf(path));
-    vx::IniFile(path).WriteString(section, code, value);
+    common::IniFile(path).WriteString(section, code, value);
   }
 
   // n bars; the last one closes at `close`; bar i falls at 00:00 of 2025-01-01 plus i days
@@ -61,7 +61,7 @@ class Rotation : public ::testing::Test {
   void UseBars(int n, float close = 1.0f) {
     rb.SetBarCount(n);
     bars.assign(static_cast<size_t>(n > 0 ? n : 0), vorlix::TBar{});
-    const std::int64_t day0 = vx::WallClockSeconds({2025, 1, 1, 0, 0, 0, 0}) - 28800;
+    const std::int64_t day0 = common::WallClockSeconds({2025, 1, 1, 0, 0, 0, 0}) - 28800;
     for (int i = 0; i < n; ++i) {
       bars[static_cast<size_t>(i)].Time = static_cast<std::uint32_t>(day0 + i * 86400LL);
       bars[static_cast<size_t>(i)].Close = 0.5f;
@@ -541,7 +541,7 @@ TEST_F(Rotation, TimeWalkReachesTheLastBarForEveryPositiveTurn) {
   const int n = 61440;
   rb.SetBarCount(n);
   bars.assign(n, vorlix::TBar{});
-  const std::int64_t hour0 = vx::WallClockSeconds({2020, 1, 1, 0, 0, 0, 0}) - 28800;
+  const std::int64_t hour0 = common::WallClockSeconds({2020, 1, 1, 0, 0, 0, 0}) - 28800;
   for (int i = 0; i < n; ++i) bars[static_cast<size_t>(i)].Time = std::uint32_t(hour0 + i * 3600LL);
   rb.req().Bars = bars.data();
   for (const char* x : {"0.05", "0.03", "0.02"}) {

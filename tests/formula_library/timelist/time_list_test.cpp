@@ -23,7 +23,7 @@ using vx_test::TimeOfBar;
 const std::string kFinish = "------TW_15 finish -----!!!!\r\n";
 
 std::int64_t Seconds(int y, int mo, int d, int h, int mi) {
-  return vx::DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60;
+  return common::DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60;
 }
 
 TEST(SpiralRing, RingOfNumber) {
@@ -99,9 +99,9 @@ class TimeList : public ::testing::Test {
     p3.assign(size, kUntouched);
     p4.assign(size, kUntouched);
     bars.assign(size, vorlix::TBar{});
-    const std::int64_t first = vx::DaysFromCivil(2023, 5, 8);
+    const std::int64_t first = common::DaysFromCivil(2023, 5, 8);
     for (int i = 0; i < n; ++i) {
-      const auto d = vx::WallClockFromSeconds((first + i) * 86400);
+      const auto d = common::WallClockFromSeconds((first + i) * 86400);
       bars[static_cast<std::size_t>(i)].Time = TimeOfBar(d.year, d.month, d.day);
     }
     auto& r = rb.req();

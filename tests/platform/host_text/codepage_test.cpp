@@ -219,8 +219,9 @@ TEST_P(CentreCodes, DayCutEntriesUseTheCodesBytes) {
   view_.SetDateTime(centre::Ctl::zeroPoint1, {2025, 3, 14});
   view_.UserFires(centre::Ctl::upDateDAY_SorvaneP, centre::Event::Click);
   EXPECT_EQ(Text(centre::Ctl::showMsgline), Shown() + " 数据保存成功！");
-  EXPECT_EQ(vx::FindIniValue(FileText(centre::kDayCutDateFile), "DayCutSorvane", kZhong), "250314");
-  EXPECT_EQ(vx::FindIniValue(FileText(centre::kDayCutRateFile), "DayCutSorvane", kZhong),
+  EXPECT_EQ(common::FindIniValue(FileText(centre::kDayCutDateFile), "DayCutSorvane", kZhong),
+            "250314");
+  EXPECT_EQ(common::FindIniValue(FileText(centre::kDayCutRateFile), "DayCutSorvane", kZhong),
             "0.5,ON,1.1,0.9");
 
   Arrive("DayCutSorvane", kZhong);
@@ -230,9 +231,9 @@ TEST_P(CentreCodes, DayCutEntriesUseTheCodesBytes) {
   view_.QueueAnswer(true);
   view_.UserFires(centre::Ctl::DelOnDAYSorvane, centre::Event::Click);
   EXPECT_EQ(view_.Boxes().back().text, "你想删除这条记录？ " + Shown());
-  EXPECT_EQ(vx::FindIniValue(FileText(centre::kDayCutDateFile), "DayCutSorvane", kZhong),
+  EXPECT_EQ(common::FindIniValue(FileText(centre::kDayCutDateFile), "DayCutSorvane", kZhong),
             std::nullopt);
-  EXPECT_EQ(vx::FindIniValue(FileText(centre::kDayCutRateFile), "DayCutSorvane", kZhong),
+  EXPECT_EQ(common::FindIniValue(FileText(centre::kDayCutRateFile), "DayCutSorvane", kZhong),
             std::nullopt);
 }
 
