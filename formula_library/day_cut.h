@@ -35,7 +35,7 @@ using common::kDayCutRateFile;
 inline constexpr const auto& kDayCutSection = common::kTagDayCut;
 
 // Ring of the square that the day-cut dates are cut to (numbers 1 to 729).
-inline constexpr std::int32_t DayCutDateRing = 13;
+inline constexpr std::int32_t kDayCutDateRing = 13;
 // Ring of the square that the day-cut price levels come from (numbers 1 to 1089).
 inline constexpr std::int32_t DayCutPriceRing = 16;
 // A rate whose magnitude is not above this computes no levels.

@@ -156,7 +156,7 @@ std::vector<std::int32_t> DayCutDiagonalNumbers(std::int32_t d, std::int32_t rin
 
 arryDatelist BuildDayCutDates(year_month_day anchor) {
   const std::int32_t d = TCircle::DateToDayNumber(anchor);
-  std::vector<std::int32_t> numbers = DayCutDiagonalNumbers(d, DayCutDateRing);
+  std::vector<std::int32_t> numbers = DayCutDiagonalNumbers(d, kDayCutDateRing);
   for (std::int32_t& n : numbers) {
     if (n > 365) n -= 365;
   }

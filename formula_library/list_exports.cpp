@@ -106,7 +106,7 @@ void MarkerScan(const float* param1, float* results, std::int32_t n) {
     // Only values whose truncation lies in 170..10000000 can be marked; everything else, NaN and
     // infinities included, fails this test and is skipped.
     if (!(x >= 170.0f && x < 10000001.0f)) continue;
-    if (IsMarkedValue(static_cast<std::int32_t>(x))) results[i] = MarkerValue;
+    if (IsMarkedValue(static_cast<std::int32_t>(x))) results[i] = kMarkerValue;
   }
 }
 

@@ -16,7 +16,7 @@ inline constexpr std::int64_t ServiceStatusMaxAge = 360;
 // Every result element after a failed heartbeat test.
 inline constexpr float OrvantisNotRunningValue = -66.0f;
 // A bar whose value lies on the spiral's diagonal or cross lines, or a quarter side off them.
-inline constexpr float MarkerValue = 99.0f;
+inline constexpr float kMarkerValue = 99.0f;
 
 // "_0" to "_9" for the data types 2 (tick) to 11 (year); empty for every other value.
 std::string_view PeriodSuffixTable(int data_type);

@@ -89,7 +89,7 @@ int Compute(platform::Env& env, const TFormulaRequest& req, CallSocket& udp, boo
   bool marked = false;
   for (std::int32_t i = 0; i < n; ++i) {
     const bool at_or_after = !marked && BarSeconds(req.Bars[i]) >= *zero;
-    req.Results[i] = at_or_after ? ZeroPointMarker : 0.0f;
+    req.Results[i] = at_or_after ? kZeroPointMarker : 0.0f;
     marked = marked || at_or_after;
   }
 
@@ -106,14 +106,14 @@ int Compute(platform::Env& env, const TFormulaRequest& req, CallSocket& udp, boo
   }
 
   const std::int64_t a = after - lim;
-  const std::int64_t b = after + SpiralLeadBars;
+  const std::int64_t b = after + kSpiralLeadBars;
   if (a < 1) {
     finish = false;  // ends here: the zero-point marker stays, nothing more is sent
     return -1;
   }
   for (const std::int64_t e : SpiralCounts(a, b)) {
     const std::int64_t index = n - 1 - (b - e);
-    if (index >= 0) req.Results[index] = SpiralCountMarker;
+    if (index >= 0) req.Results[index] = kSpiralCountMarker;
   }
 
   udp.Send("------3 -----!!!!" + std::string(kCrLf));

@@ -22,10 +22,10 @@
 
 namespace vorlix {
 
-inline constexpr float ZeroPointMarker = 99.0f;
-inline constexpr float SpiralCountMarker = 12.0f;
+inline constexpr float kZeroPointMarker = 99.0f;
+inline constexpr float kSpiralCountMarker = 12.0f;
 // The marks are drawn this many bars before the bar they count to.
-inline constexpr std::int64_t SpiralLeadBars = 20;
+inline constexpr std::int64_t kSpiralLeadBars = 20;
 
 // The ring of the square spiral that holds the number x (x >= 1): h = (sqrt(x) - 1) / 2 held in
 // single precision, plus 1 when it has a fraction, truncated.
