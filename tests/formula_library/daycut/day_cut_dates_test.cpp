@@ -152,10 +152,7 @@ TEST_F(TwListCd1, ZeroDateMarkers) {
   };
   for (const auto& c : cases) {
     Record r(40);
-    r.SetWeekdayBars(sys_days{2024y / January / 1});
-    r.param1()[0] = c.z1;
-    r.param2()[0] = c.z2;
-    r.param3()[0] = 0;
+    r.SetZeroDates(sys_days{2024y / January / 1}, c.z1, c.z2, 0);
     ASSERT_EQ(Call(r), 1) << c.z1;
     for (const auto& [i, v] : c.expected) EXPECT_EQ(r.results()[i], v) << c.z1 << " element " << i;
     const auto out = r.Results();
@@ -172,10 +169,7 @@ TEST_F(TwListCd1, ZeroDateMarkers) {
 TEST_F(TwListCd1, DayCutBarsMovedOffTheWeekend) {
   // Zero date 6 May; weekday bars of 2024 (1 January is a Monday).
   Record r(300);
-  r.SetWeekdayBars(sys_days{2024y / January / 1});
-  r.param1()[0] = 210506;
-  r.param2()[0] = 20210506;
-  r.param3()[0] = 0;
+  r.SetZeroDates(sys_days{2024y / January / 1}, 210506, 20210506, 0);
   ASSERT_EQ(Call(r), 1);
   EXPECT_EQ(r.results()[0], 99.0f);
   EXPECT_EQ(MarkOf(r, sys_days{2024y / July / 1}), 68.0f);       // 30 June, a Sunday
@@ -197,10 +191,7 @@ TEST_F(TwListCd1, DayCutBarsMovedOffTheWeekend) {
 
   // The same bars an hour after midnight: no day-cut bar at all, the zero date still marked.
   Record late(300);
-  late.SetWeekdayBars(sys_days{2024y / January / 1}, 3600);
-  late.param1()[0] = 210506;
-  late.param2()[0] = 210506;
-  late.param3()[0] = 0;
+  late.SetZeroDates(sys_days{2024y / January / 1}, 210506, 210506, 0, 3600);
   ASSERT_EQ(Call(late), 1);
   const auto late_out = late.Results();
   EXPECT_EQ(late_out[0], 99.0f);
@@ -211,10 +202,7 @@ TEST_F(TwListCd1, DatesMovedAcrossTheTurnOfTheYearMarkNothing) {
   // Zero date 29 January: 31 December is a day-cut date, 1 January is not. 31 December 2017 is a
   // Sunday and moves to 1 January 2018; 31 December 2018 is a Monday.
   Record a(320);
-  a.SetWeekdayBars(sys_days{2017y / November / 1});
-  a.param1()[0] = 170129;
-  a.param2()[0] = 170129;
-  a.param3()[0] = 0;
+  a.SetZeroDates(sys_days{2017y / November / 1}, 170129, 170129, 0);
   ASSERT_EQ(Call(a), 1);
   EXPECT_EQ(MarkOf(a, sys_days{2017y / December / 29}), 0.0f);
   EXPECT_EQ(MarkOf(a, sys_days{2018y / January / 1}), 0.0f);
@@ -223,10 +211,7 @@ TEST_F(TwListCd1, DatesMovedAcrossTheTurnOfTheYearMarkNothing) {
   // Zero date 1 January: 1 January is a day-cut date, 31 December is not. 1 January 2022 is a
   // Saturday and moves to Friday 31 December 2021.
   Record b(320);
-  b.SetWeekdayBars(sys_days{2020y / November / 2});
-  b.param1()[0] = 210101;
-  b.param2()[0] = 210101;
-  b.param3()[0] = 0;
+  b.SetZeroDates(sys_days{2020y / November / 2}, 210101, 210101, 0);
   ASSERT_EQ(Call(b), 1);
   EXPECT_EQ(MarkOf(b, sys_days{2021y / January / 1}), 68.0f);
   EXPECT_EQ(MarkOf(b, sys_days{2021y / December / 30}), 68.0f);
@@ -244,10 +229,7 @@ TEST_F(TwListCd1, ZeroDatesFromTheIniFile) {
                   {25.5f, false}, {23.4f, false}, {NAN, false}};
   for (const auto& c : rounding) {
     Record r(40);
-    r.SetWeekdayBars(sys_days{2024y / January / 1});
-    r.param1()[0] = 20240110;
-    r.param2()[0] = 20240110;
-    r.param3()[0] = c.p3;
+    r.SetZeroDates(sys_days{2024y / January / 1}, 20240110, 20240110, c.p3);
     EXPECT_EQ(Call(r), c.selects ? -1 : 1) << c.p3;
     const auto sent = Drain(status);
     if (c.selects) {
@@ -275,10 +257,7 @@ TEST_F(TwListCd1, ZeroDatesFromTheIniFile) {
   // Key present (matched without regard to case): 6 May 2021, found.
   WriteIni("vorlix_cd.ini", "600000.sh", "210506");
   Record found(40);
-  found.SetWeekdayBars(sys_days{2024y / January / 1});
-  found.param1()[0] = 1;
-  found.param2()[0] = 2;
-  found.param3()[0] = 24;
+  found.SetZeroDates(sys_days{2024y / January / 1}, 1, 2, 24);
   ASSERT_EQ(Call(found), 1);
   EXPECT_EQ(found.param1()[0], 210506.0f);
   EXPECT_EQ(found.param2()[0], 210506.0f);
@@ -321,10 +300,7 @@ TEST_F(TwListCd1, UnusableZeroDates) {
   };
   for (const auto& c : cases) {
     Record r(40);
-    r.SetWeekdayBars(sys_days{2024y / January / 1});
-    r.param1()[0] = c.z1;
-    r.param2()[0] = c.z2;
-    r.param3()[0] = 0;
+    r.SetZeroDates(sys_days{2024y / January / 1}, c.z1, c.z2, 0);
     EXPECT_EQ(Call(r), -1) << c.z1 << " " << c.z2;
     EXPECT_EQ(Drain(status), std::vector<std::string>{c.datagram});
     EXPECT_TRUE(std::all_of(r.results().begin(), r.results().end(),
@@ -333,10 +309,7 @@ TEST_F(TwListCd1, UnusableZeroDates) {
   }
   // 29 February as zero date 2 is a date of its own (only zero date 1 forms a 2021 day).
   Record leap(40);
-  leap.SetWeekdayBars(sys_days{2024y / January / 1});
-  leap.param1()[0] = 210506;
-  leap.param2()[0] = 240229;
-  leap.param3()[0] = 0;
+  leap.SetZeroDates(sys_days{2024y / January / 1}, 210506, 240229, 0);
   EXPECT_EQ(Call(leap), 1);
   EXPECT_TRUE(Drain(status).empty());
   // A zero date that is no number at all.
@@ -364,10 +337,7 @@ TEST_F(TwListCd1, MissingParametersAndSettings) {
   };
   for (const auto& c : cases) {
     Record r(40);
-    r.SetWeekdayBars(sys_days{2024y / January / 1});
-    r.param1()[0] = 210506;
-    r.param2()[0] = 210506;
-    r.param3()[0] = 0;
+    r.SetZeroDates(sys_days{2024y / January / 1}, 210506, 210506, 0);
     if (!c.p1) r.req().Param1 = nullptr;
     if (!c.p2) r.req().Param2 = nullptr;
     if (!c.p3) r.req().Param3 = nullptr;

@@ -3,6 +3,7 @@
 // series (each followed by guard elements that no call may touch), a context whose registry
 // points at two listeners inside the test, and the day-cut INI files in its data folder.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +25,15 @@ inline constexpr const char* kRunId = "1741940000";
 class Record : public vx_test::RequestBuilder {
  public:
   explicit Record(std::int32_t n) : RequestBuilder(n, "600000.SH", /*with_param3=*/true) {}
+  // Weekday bars from `first` (at `seconds` past midnight), the zero dates of Param1 and Param2 and
+  // the file selector Param3 in their first elements.
+  void SetZeroDates(std::chrono::sys_days first, float z1, float z2, float p3,
+                    std::int64_t seconds = 0) {
+    SetWeekdayBars(first, seconds);
+    param1()[0] = z1;
+    param2()[0] = z2;
+    param3()[0] = p3;
+  }
 };
 
 // A centre that runs: run id, both ports on listeners of the test, a fresh heartbeat.
