@@ -41,9 +41,6 @@ constexpr std::int32_t kMarkOffset = 20;
 constexpr float kZeroPointMark = 99.0f;
 constexpr float kFirstPointMark = 98.0f;
 constexpr float kProjectedMark = 80.0f;
-// A walk of more steps than this is taken in strides (see ProjectTimeMarks): about a second of
-// single steps. It chooses how the walk is computed, never where it ends.
-constexpr double kSingleStepWalk = 1 << 22;
 
 float Single(double v) { return static_cast<float>(v); }
 
@@ -261,10 +258,60 @@ TimeParameters ParseTimeParameters(const std::string& value, char separator) {
   return t;
 }
 
-// RA_Time's projection: the bar distance d = fi - zi turned by -X, -2X, ... (u x -X in single
-// precision); each level, counted from the zero-point bar, marks the element 20 before its bar,
-// until the first level that would put a mark past the last bar.
+// The first step in (lo, hi] at which `reached` holds, for a condition that holds from some
+// step on and holds at hi (lo is 0 or a step where it does not hold). Steps are whole numbers
+// held in double; past 2^53 the nearest representable ones stand in for them.
+template <typename Reached>
+double FirstStepReaching(double lo, double hi, Reached reached) {
+  for (;;) {
+    const double mid = std::floor(lo + (hi - lo) / 2);
+    if (mid <= lo || mid >= hi) return hi;
+    if (reached(mid)) {
+      hi = mid;
+    } else {
+      lo = mid;
+    }
+  }
+}
+
+// The steps of RA_Time's walk at which the level does not follow its neighbours.
 //
+// Turned by a negative angle, the level grows with each step, except at one angle per turn: for
+// a point below 225 degrees, the rest a of the turn puts the point into the next ring when the
+// exact sum A0 + a lies below -135, while the angle s = A0 + a, rounded to float, is what is
+// wrapped to [0, 360) and measured. Where that sum lies within half an ulp below -135, s rounds
+// to -135 itself and wraps to 225: the ray meets the next ring at its largest number, one ring
+// further than the angles on either side. Each such angle is reached by a run of steps; the
+// first step of the run and the first one after it are returned, in ascending order, up to u_max.
+std::vector<double> SeamSteps(float distance, float step, double u_max, double past) {
+  std::vector<double> steps;
+  const double a0 = LocatePrice(distance).Angle;
+  if (!(a0 < 225)) return steps;
+  auto angle_at = [&](double u) { return Single(u * step); };
+  // Past turn `past` every level lies past the last bar (see ProjectTimeMarks).
+  const double turns = std::min(std::ceil(u_max * -static_cast<double>(step) / 360.0), past) + 1;
+  for (double k = 0; k <= turns; ++k) {
+    // The float rests a of the turn that meet the seam (at most one; its neighbours checked).
+    float a = Single(-135.0 - a0);
+    for (int i = 0; i < 2; ++i) a = std::nextafter(a, 0.0f);
+    for (int i = 0; i < 5; ++i, a = std::nextafter(a, -1000.0f)) {
+      const double sum = a0 + static_cast<double>(a);
+      if (!(sum < -135 && Single(sum) == -135.0f && a > -360 && a <= 0)) continue;
+      const double angle = static_cast<double>(a) - 360.0 * k;
+      if (Single(angle) != angle) continue;  // no float angle of this turn has that rest
+      if (!(angle_at(u_max) <= angle)) continue;
+      steps.push_back(FirstStepReaching(0, u_max, [&](double u) { return angle_at(u) <= angle; }));
+      if (angle_at(u_max) < angle) {
+        steps.push_back(FirstStepReaching(0, u_max, [&](double u) { return angle_at(u) < angle; }));
+      }
+    }
+  }
+  std::sort(steps.begin(), steps.end());
+  return steps;
+}
+
+}  // namespace
+
 // The walk ends for every turn X > 0, and this loop with it: a turn by a of 0 or less reaches
 // ring r - trunc(a / 360) or the next one, at least ring trunc(|a| / 360), and every level of
 // ring k is at least (2k - 1)^2. So once |u x X| reaches 360 x `past` degrees, `past` being a
@@ -273,12 +320,14 @@ TimeParameters ParseTimeParameters(const std::string& value, char separator) {
 // (u_max is finite for every finite X > 0, up to about 10^52 for the smallest float), and each
 // step moves u up, so the loop ends.
 //
-// A short walk is taken step by step. A long one (a tiny turn: many steps per element) is taken
-// in strides: from each mark, the next step whose element differs or whose level ends the walk
-// is found by doubling the stride and halving back, on the levels growing with the turn, which
-// they do on the spiral. The marks are the same, at a cost of a few dozen levels per element
-// instead of billions of steps.
-void ProjectTimeMarks(const TFormulaRequest& req, std::int32_t zi, std::int32_t fi, float turn) {
+// A walk of up to `single_step_walk` steps is taken step by step. A longer one (a tiny turn: many
+// steps per element) is taken in strides: from each mark, the next step whose element differs or
+// whose level ends the walk is found by doubling the stride and halving back, which holds
+// because the levels grow with the steps between the seam steps (see SeamSteps); each seam step,
+// and the step after its run, is visited itself. The marks are those of the single steps, at a
+// cost of a few dozen levels per element instead of billions of steps.
+void ProjectTimeMarks(const TFormulaRequest& req, std::int32_t zi, std::int32_t fi, float turn,
+                      double single_step_walk) {
   const float distance = static_cast<float>(fi - zi);
   // A distance off the spiral has level 0 at every turn; the walk would never end.
   if (!PriceOnSpiral(distance)) return;
@@ -294,7 +343,10 @@ void ProjectTimeMarks(const TFormulaRequest& req, std::int32_t zi, std::int32_t 
   auto element_of = [&](double level) {
     return static_cast<std::int32_t>(std::trunc(static_cast<double>(zi) + level)) - kMarkOffset;
   };
-  const bool strides = u_max > kSingleStepWalk;
+  const bool strides = u_max > single_step_walk;
+  const std::vector<double> seams =
+      strides ? SeamSteps(distance, step, u_max, past) : std::vector<double>{};
+  auto next_seam = seams.begin();
 
   double u = 1;
   double level = level_at(u);
@@ -307,34 +359,25 @@ void ProjectTimeMarks(const TFormulaRequest& req, std::int32_t zi, std::int32_t 
       level = level_at(u);
       continue;
     }
-    // The next step after u that leaves this element or ends the walk: lo never does, hi does
-    // (or is u_max). Each pass moves u up by at least one representable step.
+    // The next step after u that leaves this element or ends the walk, or the next seam step:
+    // between u and `limit` the levels grow, so lo never moves, hi does (or is the limit).
+    while (next_seam != seams.end() && *next_seam <= u) ++next_seam;
+    const double limit = next_seam != seams.end() ? std::min(*next_seam, u_max) : u_max;
     auto moves = [&](double l) { return !(l <= last_level) || element_of(l) != element; };
     double lo = u;
     double hi = u;
-    double hi_level = level;
     for (double span = 1;; span *= 2) {
-      hi = std::min(u + span, u_max);
+      hi = std::min(u + span, limit);
       if (hi <= lo) continue;  // past 2^53 a small span adds nothing
-      hi_level = level_at(hi);
-      if (moves(hi_level) || hi >= u_max) break;
+      if (hi >= limit || moves(level_at(hi))) break;
       lo = hi;
     }
-    for (;;) {
-      const double mid = std::floor(lo + (hi - lo) / 2);
-      if (mid <= lo || mid >= hi) break;
-      const double mid_level = level_at(mid);
-      if (moves(mid_level)) {
-        hi = mid;
-        hi_level = mid_level;
-      } else {
-        lo = mid;
-      }
-    }
-    u = hi;
-    level = hi_level;
+    u = FirstStepReaching(lo, hi, [&](double s) { return s >= limit || moves(level_at(s)); });
+    level = level_at(u);
   }
 }
+
+namespace {
 
 int RaTimeBody(platform::Env& env, const TFormulaRequest& req, CallSocket& status,
                const std::string& value) {

@@ -16,6 +16,8 @@
 //      not text or a UDP_Port text that is not an integer (Results untouched).
 // Series shorter than the header get only the header elements they have.
 
+#include <cstdint>
+
 #include "formula_library/request.h"
 #include "platform/env.h"
 
@@ -23,5 +25,17 @@ namespace vorlix {
 
 int RaPrice(platform::Env& env, const TFormulaRequest* req);
 int RaTime(platform::Env& env, const TFormulaRequest* req);
+
+// A walk of more steps than this is taken in strides: about a second of single steps. It
+// chooses how the walk is computed, never where it ends.
+inline constexpr double kSingleStepWalk = 1 << 22;
+
+// RA_Time's projection: the bar distance d = fi - zi turned by -X, -2X, ... (u x -X in single
+// precision); each level, counted from the zero-point bar zi, marks (80) the element 20 before
+// its bar, until the first level that would put a mark past the last bar. `turn` is X, a finite
+// number above 0. Walks of more than `single_step_walk` steps are taken in strides, with the
+// marks of the single steps.
+void ProjectTimeMarks(const TFormulaRequest& req, std::int32_t zi, std::int32_t fi, float turn,
+                      double single_step_walk = kSingleStepWalk);
 
 }  // namespace vorlix

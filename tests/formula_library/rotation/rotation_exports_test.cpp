@@ -573,6 +573,93 @@ TEST_F(Rotation, TimeWalkWithATinyTurnIsTakenInStrides) {
   EXPECT_TRUE(rb.GuardsIntact());
 }
 
+TEST_F(Rotation, TimeWalkStopsAtTheSeamOfTheNextRing) {
+  // Daily bars from 2024-12-31 16:00 (bar time): the zero point 2025-01-20 16:00 is bar 20, the
+  // first point 2025-02-22 16:00 bar 53, so d = 33 and the walk ends past level 60. Turned by
+  // -243.434952 degrees, 33 meets the next ring's largest number, 81, where the angles on either
+  // side give 49: the single steps end there, after the marks of the levels 33 to 49. The
+  // smaller turns are taken in strides, the largest one step by step.
+  const int n = 61;
+  UseBars(n);
+  for (int i = 0; i < n; ++i) bars[static_cast<size_t>(i)].Time = 1735632000u + 86400u * i;
+  for (const char* x : {"0.0000152587890625", "0.000001", "0.000640609883703291416168212890625"}) {
+    SCOPED_TRACE(x);
+    SetParameter("ZP_RA_Cut_Time", std::string("202501201600,202502221600,") + x);
+    ASSERT_EQ(vorlix::RaTime(env, rb.get()), 1);
+    std::map<int, float> expected = {{0, 99},     {1, kVersion}, {2, 250120},      {3, 1600},
+                                     {4, 250222}, {5, 1600},     {6, std::stof(x)}};
+    for (int i = 33; i <= 49; ++i) expected[i] = 80;  // the mark of level 33 replaces the 98
+    EXPECT_EQ(rb.Results(), Expect(n, expected));
+    EXPECT_TRUE(rb.GuardsIntact());
+    Datagrams();
+  }
+}
+
+// A float angle of RA_Time's walk near -135 - A0 - 360 k (A0 the angle of the distance) whose
+// level lies above the levels of the float angles on either side of it, if there is one.
+std::optional<float> SeamAngle(float d, int k) {
+  auto level = [&](float a) { return vorlix::RotatePrice(d, a).Level; };
+  float a = static_cast<float>(-135.0 - vorlix::LocatePrice(d).Angle - 360.0 * k);
+  for (int i = 0; i < 8; ++i) a = std::nextafter(a, 0.0f);
+  for (int i = 0; i < 16; ++i, a = std::nextafter(a, -1e9f)) {
+    if (level(a) > level(std::nextafter(a, 0.0f)) && level(a) > level(std::nextafter(a, -1e9f))) {
+      return a;
+    }
+  }
+  return std::nullopt;
+}
+
+TEST(TimeMarks, StridesGiveTheMarksOfTheSingleStepsAcrossRingSeams) {
+  // Walks of one to three million steps of about 2 x 10^-4 degrees up to a seam angle of the
+  // first or second turn, each taken both ways: in strides, and step by step as the formula
+  // reads. A step lands exactly on the seam angle, and the steps just before it already give the
+  // level of the ring's largest number, as the steps after it do. The last bar lies between the
+  // level of the seam and the levels beside it, so that the walk ends at the seam; for the first
+  // seam also past the seam's level. The seams are the first four of the first two turns from
+  // d = 2 on: that of d = 33 at -243.434952 (level 81 between levels 49), then d = 35 twice, 36.
+  struct Seam {
+    int d;
+    int k;
+    float angle;
+  };
+  std::vector<Seam> seams;
+  const std::size_t kSeams = 4;
+  for (int d = 2; d < 400 && seams.size() < kSeams; ++d) {
+    for (int k : {0, 1}) {
+      if (const auto a = SeamAngle(static_cast<float>(d), k)) seams.push_back({d, k, *a});
+    }
+  }
+  ASSERT_GE(seams.size(), kSeams);
+  seams.resize(kSeams);
+  const int zi = 20;
+  for (const auto& [d, k, seam] : seams) {
+    // A turn X near 2 x 10^-4 degrees whose step u0 x -X, in float, is the seam angle.
+    float x = 0;
+    for (double u0 = std::round(-seam / 2e-4); x == 0 && u0 < -seam / 2e-4 + 100; ++u0) {
+      float c = static_cast<float>(-seam / u0);
+      for (int i = 0; i < 64 && x == 0; ++i, c = std::nextafter(c, 1e9f)) {
+        if (static_cast<float>(u0 * -c) == seam) x = c;
+      }
+    }
+    ASSERT_GT(x, 0) << d << " " << k;
+    const float at_seam = vorlix::RotatePrice(static_cast<float>(d), seam).Level;
+    std::vector<int> lasts = {static_cast<int>(at_seam) - 1};
+    if (d == seams.front().d && k == seams.front().k)
+      lasts.push_back(static_cast<int>(at_seam) + 30);
+    for (int last : lasts) {
+      SCOPED_TRACE(testing::Message() << "d " << d << " turn " << k << " seam " << seam << " level "
+                                      << at_seam << " last " << last);
+      const int n = last + 1;  // zi = 20: the walk ends past level n - 1
+      vx_test::RequestBuilder rb(n);
+      vorlix::ProjectTimeMarks(rb.req(), zi, zi + d, x, 0);
+      std::vector<float> strides(rb.Results());
+      for (float& v : strides) v = v == 80.0f ? 80.0f : 0.0f;
+      EXPECT_EQ(strides, SteppedMarks(n, zi, zi + d, x));
+      EXPECT_TRUE(rb.GuardsIntact());
+    }
+  }
+}
+
 TEST_F(Rotation, TimeWalkEndsForExtremeTurns) {
   // d = 5 from bar 30 of 50: the walk ends past level 49 - 30 + 20 = 39. The smallest float
   // turns (up to 10^52 steps), whole rings per step, and turns so large that the first level
