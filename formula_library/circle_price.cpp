@@ -1,5 +1,6 @@
 #include "formula_library/circle_price.h"
 
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -53,34 +54,41 @@ LadderSettings ParseSettings(const std::string& value, char separator) {
   return s;
 }
 
-// The step count: the host's constant first parameter rounded (halves to even), 6 without one;
-// nullopt when the constant is no whole number in the 32-bit range.
-std::optional<std::int32_t> StepCount(const TFormulaRequest& req) {
-  if (req.Param1 == nullptr || req.Param1Start >= 0) return 6;
-  const auto k = common::RoundToInt64(req.Param1[0]);
-  if (!k || *k < INT32_MIN || *k > INT32_MAX) return std::nullopt;
-  return static_cast<std::int32_t>(*k);
+// The step count: the host's constant first parameter to the nearest whole number (halves to
+// even), 6 without one; nullopt when the constant is NaN or infinite. The whole number is kept
+// as a double: a single may hold whole numbers far beyond the 32-bit range.
+std::optional<double> StepCount(const TFormulaRequest& req) {
+  if (req.Param1 == nullptr || req.Param1Start >= 0) return 6.0;
+  const double k = common::RoundHalfEven(static_cast<double>(req.Param1[0]));
+  if (!std::isfinite(k)) return std::nullopt;
+  return k;
 }
 
 // Writes the rungs of one call. Rung h (from 1) goes to element n - h; `h` runs through both
 // walks of a mode and never passes n, so every element written lies in 0 .. n-1.
+//
+// The first rung of a mode, L or H itself, needs no spacing. Every later rung lies one spacing
+// k * step further toward the walk's bound; when that spacing is not positive (k = 0, H = L, k
+// and H - L of opposite signs, or a NaN step) no later rung moves toward the bound and each
+// walk ends at that point. A positive spacing moves every walk; one too fine to change a single
+// still ends at the first element.
 class Ladder {
  public:
-  Ladder(float* results, std::int32_t n, std::int32_t k, float step)
-      : results_(results), n_(n), k_(k), step_(step) {}
+  Ladder(float* results, std::int32_t n, double k, float step)
+      : results_(results), n_(n), k_(k), step_(step), moves_(k * static_cast<double>(step) > 0) {}
 
   // Mode 1: climb from L to the band's top, then descend from L to its bottom.
   void Mode1(float low, double top, double bottom) {
     float g = 0;
-    while (g < top && Room()) {
+    while (g < top && Room() && (h_ == 0 || moves_)) {
       g = Rung(low, h_);
       ++h_;
       if (g >= bottom) Put(g);
     }
     if (low > bottom) {
       g = low;
-      for (std::int64_t j = 1; g > bottom && Room(); ++j) {
-        g = Rung(low, -j);
+      for (std::int64_t j = 1; g > bottom && Room() && moves_; ++j) {
+        g = Rung(low, -static_cast<double>(j));
         ++h_;
         if (g >= bottom) Put(g);
       }
@@ -90,15 +98,15 @@ class Ladder {
   // Mode 2: descend from H to the band's bottom, then climb from H to its top.
   void Mode2(float high, double top, double bottom) {
     float g = high;
-    while (g > bottom && Room()) {
-      g = Rung(high, -static_cast<std::int64_t>(h_));
+    while (g > bottom && Room() && (h_ == 0 || moves_)) {
+      g = Rung(high, -static_cast<double>(h_));
       ++h_;
       if (g <= top) Put(g);
     }
     if (high < top) {
       g = high;
-      for (std::int64_t j = 1; g < top && Room(); ++j) {
-        g = Rung(high, j);
+      for (std::int64_t j = 1; g < top && Room() && moves_; ++j) {
+        g = Rung(high, static_cast<double>(j));
         ++h_;
         Put(g);
       }
@@ -107,17 +115,20 @@ class Ladder {
 
  private:
   bool Room() const { return h_ < n_; }
-  // base + j * k * step, stored in single precision.
-  float Rung(float base, std::int64_t j) const {
-    const double product = static_cast<double>(j * static_cast<std::int64_t>(k_));
-    return static_cast<float>(static_cast<double>(base) + product * static_cast<double>(step_));
+  // base + j * k * step in double precision, stored as a single (infinite beyond its range);
+  // the rung at j = 0 is the base itself.
+  float Rung(float base, double j) const {
+    const double jk = j * k_;
+    if (jk == 0) return base;
+    return static_cast<float>(static_cast<double>(base) + jk * static_cast<double>(step_));
   }
   void Put(float g) { results_[n_ - h_] = g; }
 
   float* results_;
   std::int32_t n_;
-  std::int32_t k_;
+  double k_;
   float step_;
+  bool moves_;
   std::int32_t h_ = 0;
 };
 
@@ -132,7 +143,7 @@ int Circle24Price(platform::Env& env, const TFormulaRequest* req) {
     if (!HasBarsAndResults(*req, kMinBars)) return -1;
 
     const std::int32_t n = req->BarCount;
-    const std::optional<std::int32_t> k = StepCount(*req);
+    const std::optional<double> k = StepCount(*req);
     FillResults(*req, 0.0f);
 
     const std::string value = common::ReadIniValue(DataFilePath(env, kIniName), kTag, CodeOf(*req));
@@ -145,9 +156,7 @@ int Circle24Price(platform::Env& env, const TFormulaRequest* req) {
       // The band's bounds stay in double precision.
       const double top = static_cast<double>(s.up) * static_cast<double>(c);
       const double bottom = static_cast<double>(s.down) * static_cast<double>(c);
-      // Only a positive rung spacing k * step lets a walk reach its bound; k and step may both
-      // be negative (H below L with a negative step count).
-      if (k && static_cast<double>(*k) * static_cast<double>(step) > 0) {
+      if (k) {
         Ladder ladder(req->Results, n, *k, step);
         if (s.mode == 1) ladder.Mode1(s.low, top, bottom);
         if (s.mode == 2) ladder.Mode2(s.high, top, bottom);

@@ -18,9 +18,11 @@
 //   -1  null request; Results or Bars missing or fewer than 10 bars (Results untouched); a
 //       UDP_Port that is not an integer (nothing sent); a value with fewer than seven items or
 //       an item that is not a number (the series is left cleared, no header)
-// The walks end when their bound is passed or when every element from N-1 down to 0 holds a
-// rung; with no positive rung spacing k * step (k not a 32-bit number, k = 0, H = L, or k and
-// H - L of opposite signs) no rung is computed.
+// The first rung of a mode is L or H itself, whatever k is. The walks end when their bound is
+// passed, when every element from N-1 down to 0 holds a rung, or when the rung spacing
+// k * step is not positive (k = 0, H = L, k and H - L of opposite signs), so that the next rung
+// would not move toward the bound. k is any whole number a single holds; with a constant that
+// is NaN or infinite no rung is computed. Rungs beyond the single range are infinite.
 
 #include "formula_library/request.h"
 #include "platform/env.h"

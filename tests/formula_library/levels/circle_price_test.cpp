@@ -104,15 +104,16 @@ TEST_F(Circle24Price, LadderCases) {
        6,
        {{19, 7.0f}}},
       {"mode 3 writes no rung", "10,22,1.1,0.9,3,1,6", 10, 6, {}},
-      {"k = 0: no rung spacing, no rung", "10,22,1.1,0.9,1,1,6", 10, 0, {}},
-      {"k negative: no rung", "10,22,1.1,0.9,2,1,6", 10, -2.0f, {}},
       {"k not a number: no rung",
        "10,22,1.1,0.9,1,1,6",
        10,
        std::numeric_limits<float>::quiet_NaN(),
        {}},
-      {"H = L: no rung", "10,10,1.1,0.9,1,1,6", 10, 6, {}},
-      {"H < L: no rung", "22,10,1.1,0.9,2,1,6", 10, 6, {}},
+      {"k infinite: no rung",
+       "10,22,1.1,0.9,1,1,6",
+       10,
+       std::numeric_limits<float>::infinity(),
+       {}},
       // H < L and k < 0: a step of -0.5, but a rung spacing of k * step = +3.
       {"mode 2, H < L with k < 0: the spacing is positive",
        "22,10,1.1,0.9,2,1,6",
@@ -140,6 +141,83 @@ TEST_F(Circle24Price, LadderCases) {
     ASSERT_EQ(Call(c.value, c.c, 20, c.k), 1);
     EXPECT_EQ(Rungs(), c.rungs);
     EXPECT_EQ(rb.Results()[0], 0.0f);
+    EXPECT_TRUE(rb.GuardsIntact());
+  }
+}
+
+// A walk takes its first rung, L or H itself, whatever k is; a later rung needs a rung spacing
+// k * step that moves the walk toward its bound, and the walk ends where it does not.
+TEST_F(Circle24Price, FirstRungNeedsNoSpacing) {
+  constexpr float kNoConstant = std::numeric_limits<float>::lowest();  // Param1 a series: k = 6
+  const struct {
+    const char* what;
+    const char* value;
+    float c;
+    float k;
+    std::map<int, float> rungs;
+  } cases[] = {
+      // Band 8.99999976 .. 10: L is at or above the top and at the bottom.
+      {"mode 1, L ends the climb, k = 0", "10,22,0.9,1,1,1,6", 10, 0, {{19, 10.0f}}},
+      {"mode 1, L ends the climb, k < 0", "10,22,0.9,1,1,1,6", 10, -6, {{19, 10.0f}}},
+      {"mode 1, L ends the climb, H = L", "10,10,0.9,1,1,1,6", 10, 6, {{19, 10.0f}}},
+      {"mode 1, L ends the climb, H = L, no constant",
+       "10,10,0.9,1,1,1,6",
+       10,
+       kNoConstant,
+       {{19, 10.0f}}},
+      {"mode 1, L ends the climb, H < L", "10,5,0.9,1,1,1,6", 10, 6, {{19, 10.0f}}},
+      // k outside the 32-bit range: 10 + 3e9 * 0.5 stored as a single is 1.5e9; the descent's
+      // -1.5e9 lies below the band.
+      {"mode 1, k = 3e9", "10,22,1.1,0.9,1,1,6", 10, 3e9f, {{19, 10.0f}, {18, 1.5e9f}}},
+      {"mode 2, k = 3e9, no descent, the climb's first rung ends it",
+       "10,22,1.1,0.9,2,1,6",
+       25,
+       3e9f,
+       {{19, 1.5e9f}}},
+      // k * step = 3e39 is beyond the single range: the rung is infinite and ends the climb.
+      {"mode 1, a rung beyond the single range",
+       "10,250,1.1,0.9,1,1,6",
+       10,
+       3e38f,
+       {{19, 10.0f}, {18, std::numeric_limits<float>::infinity()}}},
+      // Inside the band with no usable spacing: the first rung only, then each walk ends.
+      {"mode 1 inside the band, k = 0", "10,22,1.1,0.9,1,1,6", 10, 0, {{19, 10.0f}}},
+      {"mode 1 inside the band, H = L", "10,10,1.1,0.9,1,1,6", 10, 6, {{19, 10.0f}}},
+      {"mode 2 inside the band, k = 0: H, then neither walk moves",
+       "10,22,1.1,0.9,2,1,6",
+       21,
+       0,
+       {{19, 22.0f}}},
+      {"mode 2 inside the band, H < L", "22,10,1.1,0.9,2,1,6", 10, 6, {{19, 10.0f}}},
+      {"mode 2 above the band, k < 0: H computed, not written", "10,22,1.1,0.9,2,1,6", 10, -2, {}},
+      {"mode 2 below the band, k = 0: the climb cannot move", "10,22,1.1,0.9,2,1,6", 25, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<float> k = c.k == kNoConstant ? std::nullopt : std::optional<float>(c.k);
+    ASSERT_EQ(Call(c.value, c.c, 20, k), 1);
+    EXPECT_EQ(Rungs(), c.rungs);
+    EXPECT_TRUE(rb.GuardsIntact());
+  }
+}
+
+// Prices beyond the single range read as infinite; the walks still end inside the series.
+TEST_F(Circle24Price, InfiniteRangeEnds) {
+  const std::string huge = "1" + std::string(40, '0');  // 1e40: infinite as a single
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    std::string value;
+    std::map<int, float> rungs;
+  } cases[] = {
+      {huge + ",22,1.1,0.9,1,1,6", {{19, inf}}},                    // L itself; a step of -inf
+      {"10," + huge + ",1.1,0.9,1,1,6", {{19, 10.0f}, {18, inf}}},  // a step of +inf
+      {huge + "," + huge + ",1.1,0.9,1,1,6", {{19, inf}}},          // a step that is NaN
+      {huge + "," + huge + ",1.1,0.9,2,1,6", {}},                   // inf above the band
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    ASSERT_EQ(Call(c.value, 10, 20, 6), 1);
+    EXPECT_EQ(Rungs(), c.rungs);
     EXPECT_TRUE(rb.GuardsIntact());
   }
 }
