@@ -3,7 +3,7 @@
 
 Arguments: a results folder holding, per tier, ctest's JUnit file (ctest-<tier>.xml), the
 GoogleTest XML reports of that tier's programs (gtest-<tier>/<test>.xml), and checks.txt with
-one line "PASS name" or "FAIL name" per check that is no ctest test. A ctest test with a
+one line "PASS name", "FAIL name" or "SKIP name" per check that is no ctest test. A ctest test with a
 GoogleTest report counts its cases; one without (a crash before the report, a script) counts as
 one case with ctest's verdict.
 """
@@ -61,6 +61,8 @@ def main(results):
             elif verdict == "FAIL":
                 failed += 1
                 failures.append(name)
+            elif verdict == "SKIP":
+                skipped += 1
     for f in failures:
         print(f"FAILED: {f}")
     tail = f", {skipped} skipped" if skipped else ""
