@@ -123,7 +123,7 @@ void TForm1::LUDPComponent1Receive() {
   }
 }
 
-void TForm1::LUDPComponent1Error(const std::string& /*message*/) {
+void TForm1::LUDPComponent1Error() {
   DeleteRegValue(FEnv, "UDP_Port");
   try {
     common::IniFile(DataFilePath(FEnv, kConfigIniName)).DeleteKey(kConfigSection, "UDP_Port");

@@ -78,11 +78,15 @@ void Win32View::Dispatch(Ctl c, Event e) {
 
 LRESULT CALLBACK Win32View::MainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    // The view that Create passes to CreateWindowExW takes its window at the first message that
+    // carries it: every message from this one on, WM_CREATE and the first WM_SIZE included,
+    // reaches Handle.
+    auto* view = static_cast<Win32View*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    view->hwnd_ = h;
+    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
   }
   auto* self = reinterpret_cast<Win32View*>(GetWindowLongPtrW(h, GWLP_USERDATA));
-  if (self && self->hwnd_ == h) return self->Handle(msg, wp, lp);
+  if (self) return self->Handle(msg, wp, lp);
   return DefWindowProcW(h, msg, wp, lp);
 }
 
