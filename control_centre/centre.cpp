@@ -5,6 +5,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "common/contract.h"
 #include "common/ini_file.h"
 #include "common/numbers.h"
 #include "control_centre/centre_routines.h"
@@ -187,9 +188,9 @@ void TForm1::FormClose() {
 
 void TForm1::TimerQuitTimer() { FView.Close(); }
 
-void TForm1::DayCut_TimeShow() { FCurrentSection = kSectionDayCut; }
+void TForm1::DayCut_TimeShow() { FCurrentSection = common::kTagDayCut; }
 
-void TForm1::VorlixDLLShow() { FCurrentSection = kSectionVorlixDll; }
+void TForm1::VorlixDLLShow() { FCurrentSection = common::kTagVorlixDll; }
 
 void TForm1::ZP_RA_Cut_PriceShow() {
   FCurrentSection = "ZP_RA_Cut_Price";

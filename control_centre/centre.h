@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 
-#include "common/contract.h"
 #include "control_centre/centre_system.h"
 #include "control_centre/centre_view.h"
 #include "platform/env.h"
@@ -23,12 +22,7 @@ namespace centre {
 
 inline constexpr char kInstanceMutexName[] = "vorlixvorlixvorlix";
 inline constexpr char kHostExeName[] = "Brellvox.exe";
-inline constexpr char kConfigIniName[] = "OrvantisCFG.ini";
-inline constexpr char kConfigSection[] = "OrvantisCFG";
 inline constexpr char kListenHost[] = "127.0.0.1";
-// The tabs' sections: the tags of the identification datagrams (common/contract.h).
-inline constexpr const auto& kSectionDayCut = common::kTagDayCut;
-inline constexpr const auto& kSectionVorlixDll = common::kTagVorlixDll;
 inline constexpr unsigned kHeartbeatIntervalMs = 300000;
 inline constexpr unsigned kQuitIntervalMs = 200;
 inline constexpr int kSslMessageX = 811;
