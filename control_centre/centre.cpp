@@ -99,7 +99,7 @@ bool TForm1::IsAlreadyRunning() {
 int TForm1::FindFreeUdpPort() {
   const PortProbe probe = FSystem.ProbeFreeUdpPort();
   const char* prefix = nullptr;
-  switch (probe.failed) {
+  switch (probe.step) {
     case PortProbe::Step::None:
       return probe.port;
     case PortProbe::Step::Startup:
