@@ -29,11 +29,6 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
   return v ? std::string(v) : std::string(fallback);
 }
 
-bool IniFile::ValueExists(std::string_view section, std::string_view key) const {
-  const std::string s(section), k(key);
-  return impl_->ini.GetValue(s.c_str(), k.c_str(), nullptr) != nullptr;
-}
-
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   if (!IsSafeKey(section) || !IsSafeKey(key) || !IsSafeValue(value)) {
     throw std::invalid_argument("INI section, key or value would change the file's lines");

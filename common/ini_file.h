@@ -39,7 +39,6 @@ class IniFile {
   // The value of a key; `fallback` when the section or the key is missing.
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view fallback) const;
-  bool ValueExists(std::string_view section, std::string_view key) const;
 
   // Sets the value (adding the section and key when missing) and rewrites the file.
   // Throws std::invalid_argument for a section, key or value that would change the file's

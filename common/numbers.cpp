@@ -18,8 +18,6 @@ double RoundHalfEven(double x) {
   return std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
 }
 
-double Trunc(double x) { return std::trunc(x); }
-
 std::optional<std::int64_t> RoundToInt64(double x) {
   const double r = RoundHalfEven(x);
   // 2^63 is exactly representable; every double below it converts without overflow.

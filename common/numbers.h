@@ -11,9 +11,6 @@ namespace common {
 // -2.5 -> -2). NaN and infinities come back unchanged.
 double RoundHalfEven(double x);
 
-// Drops the fraction toward zero (2.9 -> 2, -2.9 -> -2).
-double Trunc(double x);
-
 // The whole number of a double when it is finite and lies in the range of the target type;
 // nullopt otherwise. The value is rounded (halves to even) or truncated first.
 std::optional<std::int64_t> RoundToInt64(double x);

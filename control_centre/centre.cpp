@@ -1,8 +1,11 @@
 #include "control_centre/centre.h"
 
+#include <cstddef>
 #include <exception>
+#include <iterator>
 #include <stdexcept>
 
+#include "common/contract.h"
 #include "common/ini_file.h"
 #include "common/numbers.h"
 #include "control_centre/centre_routines.h"
@@ -18,77 +21,65 @@ TForm1::TForm1(platform::Env& env, CentreView& view, CentreSystem& system)
 
 TForm1::~TForm1() { FView.SetEvents(nullptr); }
 
+namespace {
+
+// The window's wiring: the handler that runs for each (component, event) pair. A pair that is
+// not listed is ignored.
+struct Wire {
+  Ctl control;
+  Event event;
+  void (TForm1::*handler)();
+};
+
+constexpr Wire kWiring[] = {
+    {Ctl::Form, Event::Create, &TForm1::FormCreate},
+    {Ctl::Form, Event::Show, &TForm1::FormShow},
+    {Ctl::Form, Event::Close, &TForm1::FormClose},
+    {Ctl::DayCut_Time, Event::Show, &TForm1::DayCut_TimeShow},
+    {Ctl::VorlixDLL, Event::Show, &TForm1::VorlixDLLShow},
+    {Ctl::HeartbeatTimer, Event::Timer, &TForm1::HeartbeatTimerTick},
+    {Ctl::TimerQuit, Event::Timer, &TForm1::TimerQuitTimer},
+    {Ctl::LUDPComponent1, Event::Receive, &TForm1::LUDPComponent1Receive},
+    {Ctl::LUDPComponent1, Event::Error, &TForm1::LUDPComponent1Error},
+    {Ctl::dayCut_Rate, Event::Exit, &TForm1::dayCut_RateExit},
+    {Ctl::txtShift, Event::Exit, &TForm1::txtShiftExit},
+    {Ctl::Label6, Event::Click, &TForm1::Label6Click},
+    {Ctl::Label2, Event::Click, &TForm1::Label2Click},
+    {Ctl::btnCopyData, Event::Click, &TForm1::btnCopyDataClick},
+    {Ctl::DelOnDAYSorvane, Event::Click, &TForm1::DelOnDAYSorvaneClick},
+    {Ctl::upDateDAY_SorvaneP, Event::Click, &TForm1::upDateDAY_SorvanePClick},
+    {Ctl::showMsgline, Event::Click, &TForm1::showMsglineClick},
+    {Ctl::btnZeroPointSave, Event::Click, &TForm1::btnZeroPointSaveClick},
+    {Ctl::btnZP_shift_Save, Event::Click, &TForm1::btnZP_shift_SaveClick},
+    {Ctl::Config, Event::Click, &TForm1::ConfigClick},
+    {Ctl::OnTop, Event::Click, &TForm1::OnTopClick},
+    {Ctl::versionInfo, Event::Click, &TForm1::versionInfoClick},
+    {Ctl::txtPr_ID, Event::Change, &TForm1::txtPr_IDChange},
+    {Ctl::VorlixTab, Event::Change, &TForm1::VorlixTabChange},
+    {Ctl::TrackBar1, Event::Change, &TForm1::TrackBar1Change},
+    {Ctl::zeroPoint1, Event::Change, &TForm1::zeroPoint1Change},
+    {Ctl::showPrice_SW, Event::Change, &TForm1::showPrice_SWChange},
+    {Ctl::dayCut_Rate, Event::Change, &TForm1::dayCut_RateChange},
+};
+
+// Each pair has one handler: a second row for a pair would never run.
+constexpr bool EachPairOnce() {
+  for (std::size_t i = 0; i < std::size(kWiring); ++i) {
+    for (std::size_t j = i + 1; j < std::size(kWiring); ++j) {
+      if (kWiring[i].control == kWiring[j].control && kWiring[i].event == kWiring[j].event) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(EachPairOnce(), "a (component, event) pair is wired twice");
+
+}  // namespace
+
 void TForm1::Fire(Ctl c, Event e) {
-  switch (e) {
-    case Event::Create:
-      if (c == Ctl::Form) FormCreate();
-      return;
-    case Event::Show:
-      if (c == Ctl::Form) FormShow();
-      if (c == Ctl::DayCut_Time) DayCut_TimeShow();
-      if (c == Ctl::VorlixDLL) VorlixDLLShow();
-      return;
-    case Event::Close:
-      if (c == Ctl::Form) FormClose();
-      return;
-    case Event::Timer:
-      if (c == Ctl::HeartbeatTimer) HeartbeatTimerTick();
-      if (c == Ctl::TimerQuit) TimerQuitTimer();
-      return;
-    case Event::Receive:
-      if (c == Ctl::LUDPComponent1) LUDPComponent1Receive();
-      return;
-    case Event::Error:
-      if (c == Ctl::LUDPComponent1) LUDPComponent1Error(std::string());
-      return;
-    case Event::Exit:
-      if (c == Ctl::dayCut_Rate) dayCut_RateExit();
-      if (c == Ctl::txtShift) txtShiftExit();
-      return;
-    case Event::Click:
-      switch (c) {
-        case Ctl::Label6:
-          return Label6Click();
-        case Ctl::Label2:
-          return Label2Click();
-        case Ctl::btnCopyData:
-          return btnCopyDataClick();
-        case Ctl::DelOnDAYSorvane:
-          return DelOnDAYSorvaneClick();
-        case Ctl::upDateDAY_SorvaneP:
-          return upDateDAY_SorvanePClick();
-        case Ctl::showMsgline:
-          return showMsglineClick();
-        case Ctl::btnZeroPointSave:
-          return btnZeroPointSaveClick();
-        case Ctl::btnZP_shift_Save:
-          return btnZP_shift_SaveClick();
-        case Ctl::Config:
-          return ConfigClick();
-        case Ctl::OnTop:
-          return OnTopClick();
-        case Ctl::versionInfo:
-          return versionInfoClick();
-        default:
-          return;
-      }
-    case Event::Change:
-      switch (c) {
-        case Ctl::txtPr_ID:
-          return txtPr_IDChange();
-        case Ctl::VorlixTab:
-          return VorlixTabChange();
-        case Ctl::TrackBar1:
-          return TrackBar1Change();
-        case Ctl::zeroPoint1:
-          return zeroPoint1Change();
-        case Ctl::showPrice_SW:
-          return showPrice_SWChange();
-        case Ctl::dayCut_Rate:
-          return dayCut_RateChange();
-        default:
-          return;
-      }
+  for (const Wire& w : kWiring) {
+    if (w.control == c && w.event == e) return (this->*w.handler)();
   }
 }
 
@@ -108,7 +99,7 @@ bool TForm1::IsAlreadyRunning() {
 int TForm1::FindFreeUdpPort() {
   const PortProbe probe = FSystem.ProbeFreeUdpPort();
   const char* prefix = nullptr;
-  switch (probe.failed) {
+  switch (probe.step) {
     case PortProbe::Step::None:
       return probe.port;
     case PortProbe::Step::Startup:
@@ -197,9 +188,9 @@ void TForm1::FormClose() {
 
 void TForm1::TimerQuitTimer() { FView.Close(); }
 
-void TForm1::DayCut_TimeShow() { FCurrentSection = kSectionDayCut; }
+void TForm1::DayCut_TimeShow() { FCurrentSection = common::kTagDayCut; }
 
-void TForm1::VorlixDLLShow() { FCurrentSection = kSectionVorlixDll; }
+void TForm1::VorlixDLLShow() { FCurrentSection = common::kTagVorlixDll; }
 
 void TForm1::ZP_RA_Cut_PriceShow() {
   FCurrentSection = "ZP_RA_Cut_Price";

@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 
-#include "common/contract.h"
 #include "control_centre/centre_system.h"
 #include "control_centre/centre_view.h"
 #include "platform/env.h"
@@ -23,12 +22,7 @@ namespace centre {
 
 inline constexpr char kInstanceMutexName[] = "vorlixvorlixvorlix";
 inline constexpr char kHostExeName[] = "Brellvox.exe";
-inline constexpr char kConfigIniName[] = "OrvantisCFG.ini";
-inline constexpr char kConfigSection[] = "OrvantisCFG";
 inline constexpr char kListenHost[] = "127.0.0.1";
-// The tabs' sections: the tags of the identification datagrams (common/contract.h).
-inline constexpr const auto& kSectionDayCut = common::kTagDayCut;
-inline constexpr const auto& kSectionVorlixDll = common::kTagVorlixDll;
 inline constexpr unsigned kHeartbeatIntervalMs = 300000;
 inline constexpr unsigned kQuitIntervalMs = 200;
 inline constexpr int kSslMessageX = 811;
@@ -47,8 +41,13 @@ class TForm1 : public CentreEvents {
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
-  // Routes one event of the window to its handler. An exception that escapes the handler is
-  // passed on; the window reports it with ShowError and carries on.
+  // Routes one event of the window to its handler through the wiring table (kWiring in
+  // centre.cpp); a pair that the table does not list is ignored. An exception that escapes the
+  // handler is passed on; the window reports it with ShowError and carries on.
+  //
+  // Eight handlers below are wired to no component, so no event of the window runs them:
+  // ZP_RA_Cut_PriceShow, ZP_RA_Cut_TimeShow, AsynSendMailClick, DeLClick, Button7Click,
+  // Button9Click, Button1Click and Button3Click. Tests call them directly.
   void Fire(Ctl c, Event e) override;
 
   // Start-up, once per run, before the window is shown. Every end of the program that start-up
@@ -81,7 +80,7 @@ class TForm1 : public CentreEvents {
   void dayCut_RateChange() {}
   void showMsglineClick() {}
   void ConfigClick() {}
-  // Not wired to any component.
+  // Make a rotation file's section current; while synchronised they empty the shown code.
   void ZP_RA_Cut_PriceShow();
   void ZP_RA_Cut_TimeShow();
   // The test mail (mail/mail_form.cpp): starts one; records its outcome on the UI thread.
@@ -94,7 +93,7 @@ class TForm1 : public CentreEvents {
 
   // The UDP listener (listener.cpp).
   void LUDPComponent1Receive();
-  void LUDPComponent1Error(const std::string& message);
+  void LUDPComponent1Error();
 
   // Editing and saving (editing.cpp).
   void upDateDAY_SorvanePClick();

@@ -29,6 +29,10 @@ std::string DataFilePath(platform::Env& env, const std::string& file_name) {
   return ProgramFolder(env) + kDataFolderName + platform::PathSeparator() + file_name;
 }
 
+std::optional<std::string> CodeKey(platform::Env& env, std::string_view shown_code) {
+  return env.Utf8ToHostText(shown_code);
+}
+
 std::int64_t TimeValue(const platform::LocalTime& t) { return common::WallClockSeconds(t); }
 
 std::string CurrentTimeValueText(platform::Env& env) {

@@ -1,9 +1,10 @@
 #pragma once
 // Small routines that every part of the control centre shares: the registry key and its values,
-// the data folder, the program's own version, the time values it publishes, and three text
-// validators.
+// the data folder and the centre's settings file in it, the key of a shown code, the program's own
+// version, the time values it publishes, and three text validators.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,18 @@ void DeleteRegValue(platform::Env& env, const std::string& name);
 std::string ProgramFolder(platform::Env& env);
 // ProgramFolder + "vorlixDB" + "\" + file name; creates nothing.
 std::string DataFilePath(platform::Env& env, const std::string& file_name);
+
+// The centre's own settings file in the data folder (the library does not read it): the listener's
+// port UDP_Port in section kConfigSection, and the test mail's account (mail/mail_settings.h).
+inline constexpr char kConfigIniName[] = "OrvantisCFG.ini";
+inline constexpr char kConfigSection[] = "OrvantisCFG";
+
+// The key under which the centre stores and looks up the parameters of the code that the window
+// shows: the code in the charting host's bytes, as the library reads and writes its keys and as
+// the datagrams carry it (platform/host_text.h). The window holds the code as UTF-8, converted
+// from the datagram's bytes or typed by the user. nullopt when the host's code page cannot write
+// the shown code: no key of the library could match it.
+std::optional<std::string> CodeKey(platform::Env& env, std::string_view shown_code);
 
 // Seconds since 1970-01-01 00:00:00 of a local wall-clock time taken as if it were UTC, whole
 // seconds (milliseconds dropped).

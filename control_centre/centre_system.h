@@ -1,8 +1,8 @@
 #pragma once
 // What the control centre asks of the operating system beyond platform::Env: the single-instance
 // mutex, the free-port probe, the UDP listener, ending the process, and the desktop through which
-// it drives the charting host's window. The Win32 side lives in control_centre/win32/; tests use
-// the fakes in tests/support/fake_centre_system.h.
+// it drives the charting host's window. The Win32 side lives in control_centre/win32/ (its
+// sockets are platform::UdpReceiver's); tests use the fakes in tests/support/fake_centre_system.h.
 
 #include <cstdint>
 #include <functional>
@@ -10,16 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/udp.h"
+
 namespace centre {
 
 enum class MutexResult { Created, AlreadyExists, Failed };
 
-// The outcome of one free-port probe: a port, or the step that failed with the number that
-// WSAGetLastError reported.
-struct PortProbe {
-  enum class Step { None, Startup, Socket, Bind, GetName };
-  Step failed = Step::None;
-  int error = 0;
+// The outcome of one free-port probe, a platform::UdpReceiver bound to port 0 of every local
+// address: the port it got, or the step that failed with the system's error number.
+struct PortProbe : platform::UdpReceiver::Failure {
   int port = 0;
 };
 

@@ -135,11 +135,6 @@ class CentreView {
   virtual bool Checked(Ctl c) = 0;
   virtual void SetChecked(Ctl c, bool checked) = 0;
 
-  virtual bool Enabled(Ctl c) = 0;
-  virtual void SetEnabled(Ctl c, bool enabled) = 0;
-  virtual bool Visible(Ctl c) = 0;
-  virtual void SetVisible(Ctl c, bool visible) = 0;
-
   // Gives the component the keyboard focus. When called from the handler of an Exit event, the
   // focus returns to the component after the platform has finished moving it away.
   virtual void SetFocus(Ctl c) = 0;
@@ -170,7 +165,6 @@ class CentreView {
 
   // Timers of the window (TimerQuit, HeartbeatTimer): each tick is reported as (timer, Timer).
   virtual void StartTimer(Ctl timer, unsigned interval_ms) = 0;
-  virtual void StopTimer(Ctl timer) = 0;
   virtual bool TimerEnabled(Ctl timer) = 0;
 
   // Modal message boxes with the application title as their caption. ShowMessageAt places the

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/contract.h"
 #include "common/ini_file.h"
 #include "common/shift_key.h"
 #include "control_centre/centre.h"
@@ -83,10 +84,6 @@ platform::LocalTime ParseShownDayCutDate(std::string_view caption,
   return t;
 }
 
-std::optional<std::string> CodeKey(platform::Env& env, std::string_view shown_code) {
-  return env.Utf8ToHostText(shown_code);
-}
-
 bool IsStorableKey(std::string_view key) {
   return !HasLineBreakOrNul(key) && key.find('=') == std::string_view::npos;
 }
@@ -145,9 +142,9 @@ void TForm1::upDateDAY_SorvanePClick() {
     return;
   }
   const bool on = FView.Checked(Ctl::showPrice_SW);
-  common::IniFile(DataFilePath(FEnv, kDayCutRateFile))
+  common::IniFile(DataFilePath(FEnv, common::kDayCutRateFile))
       .WriteString(FCurrentSection, *key, DayCutRateValue(rate, on));
-  common::IniFile(DataFilePath(FEnv, kDayCutDateFile))
+  common::IniFile(DataFilePath(FEnv, common::kDayCutDateFile))
       .WriteString(FCurrentSection, *key, DayCutDateText(FView.DateTime(Ctl::zeroPoint1)));
   FView.SetText(Ctl::showMsgline, code + kSavedDayCut);
   ClickHostChart();
@@ -161,8 +158,8 @@ void TForm1::btnZeroPointSaveClick() {
     return;
   }
   {
-    TDatFile store(DataFilePath(FEnv, kZeroPointFile));
-    store.WriteString(kZeroPointSection, *key, value);
+    TDatFile store(DataFilePath(FEnv, common::kZeroPointFile));
+    store.WriteString(common::kZeroPointSection, *key, value);
   }
   ClickHostChart();
   FView.SetText(Ctl::msg10, kSavedZeroPoint);
@@ -177,8 +174,8 @@ void TForm1::btnZP_shift_SaveClick() {
     return;
   }
   {
-    TDatFile store(DataFilePath(FEnv, kShiftFile));
-    store.WriteString(kShiftSection, key, value);
+    TDatFile store(DataFilePath(FEnv, common::kShiftFile));
+    store.WriteString(common::kShiftSection, key, value);
   }
   ClickHostChart();
   FView.SetText(Ctl::msg10, kSavedShift);
@@ -236,24 +233,24 @@ void TForm1::DelOnDAYSorvaneClick() {
   const std::optional<std::string> key =
       ConfirmDelete(FEnv, FView, FView.Text(Ctl::txtPr_ID), Ctl::showMsgline);
   if (!key) return;
-  common::IniFile(DataFilePath(FEnv, kDayCutDateFile)).DeleteKey(FCurrentSection, *key);
-  common::IniFile(DataFilePath(FEnv, kDayCutRateFile)).DeleteKey(FCurrentSection, *key);
+  common::IniFile(DataFilePath(FEnv, common::kDayCutDateFile)).DeleteKey(FCurrentSection, *key);
+  common::IniFile(DataFilePath(FEnv, common::kDayCutRateFile)).DeleteKey(FCurrentSection, *key);
   FView.SetText(Ctl::txtPr_ID, "");
 }
 
 void TForm1::DeLClick() {
-  const Ctl line = FCurrentSection == kSectionVorlixDll ? Ctl::msg10 : Ctl::showMsgline;
+  const Ctl line = FCurrentSection == common::kTagVorlixDll ? Ctl::msg10 : Ctl::showMsgline;
   const std::optional<std::string> key =
       ConfirmDelete(FEnv, FView, FView.Text(Ctl::txtPr_ID), line);
   if (!key) return;
-  common::IniFile(DataFilePath(FEnv, kRotationFile)).DeleteKey(FCurrentSection, *key);
+  common::IniFile(DataFilePath(FEnv, common::kRotationFile)).DeleteKey(FCurrentSection, *key);
 }
 
 void TForm1::Button7Click() { DeLClick(); }
 
 void TForm1::Button9Click() { DeLClick(); }
 
-void TForm1::Button1Click() { TDatFile store(DataFilePath(FEnv, kZeroPointFile)); }
+void TForm1::Button1Click() { TDatFile store(DataFilePath(FEnv, common::kZeroPointFile)); }
 
 void TForm1::Button3Click() {
   using namespace std::chrono;

@@ -2,24 +2,12 @@
 // The texts that the editing handlers of TForm1 (editing.cpp) store, and the check that keeps
 // text from outside from changing what a stored file means.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "common/contract.h"
 #include "platform/env.h"
 
 namespace centre {
-
-// Files and sections of the parameters that the centre saves, all in its data folder: those the
-// library reads (common/contract.h).
-using common::kDayCutDateFile;
-using common::kDayCutRateFile;
-using common::kRotationFile;
-using common::kShiftFile;
-using common::kShiftSection;
-using common::kZeroPointFile;
-using common::kZeroPointSection;
 
 // The stored zero point of a picked date and time: "yymmdd" + "." + "HHMM", every part two
 // digits, eleven characters ("050302.0704" for 2 March 2005, 07:04).
@@ -35,13 +23,6 @@ std::string DayCutRateValue(std::string_view rate, bool price_on);
 // time of day of `keep`. Throws std::invalid_argument, with the text in its message, when the
 // caption is no such date.
 platform::LocalTime ParseShownDayCutDate(std::string_view caption, const platform::LocalTime& keep);
-
-// The key under which the centre stores and looks up the parameters of the code that the window
-// shows: the code in the charting host's bytes, as the library reads and writes its keys and as
-// the datagrams carry it (platform/host_text.h). The window holds the code as UTF-8, converted
-// from the datagram's bytes or typed by the user. nullopt when the host's code page cannot write
-// the shown code: no key of the library could match it.
-std::optional<std::string> CodeKey(platform::Env& env, std::string_view shown_code);
 
 // Whether a text may be stored as a key of a parameter data file: no line break, NUL or "="
 // (the store keeps each entry as one key=value line). Keys of INI files are held to

@@ -13,7 +13,6 @@
 #include "common/shift_key.h"
 #include "control_centre/centre.h"
 #include "control_centre/centre_routines.h"
-#include "control_centre/editing.h"
 #include "geometry/dat_file.h"
 #include "platform/fs.h"
 
@@ -79,15 +78,15 @@ void TForm1::LUDPComponent1Receive() {
       common::ParseIdentification(text, FRunID, FCurrentSection);
   if (!id) return;
 
-  if (FCurrentSection == kSectionVorlixDll) {
+  if (FCurrentSection == common::kTagVorlixDll) {
     // The datagram carries the code in the host's bytes: the window shows it as text, and the
     // lookups use the host's bytes of what the window shows, the keys the library writes.
     FPeriodSuffix = id->suffix;
     FView.SetText(Ctl::txtPr_ID, FEnv.HostTextToUtf8(id->code));
     FView.SetText(Ctl::Label15, PeriodName(FPeriodSuffix));
     const std::string code = CodeKey(FEnv, FView.Text(Ctl::txtPr_ID)).value_or(id->code);
-    const std::string zero_path = DataFilePath(FEnv, kZeroPointFile);
-    const std::string zero = ReadDatFileValue(zero_path, kZeroPointSection, code, "");
+    const std::string zero_path = DataFilePath(FEnv, common::kZeroPointFile);
+    const std::string zero = ReadDatFileValue(zero_path, common::kZeroPointSection, code, "");
     FView.SetText(Ctl::msg10, "");
     if (zero.empty()) {
       FView.SetText(Ctl::lbl_ZeroPoint_DT, kZeroPointNotFound);
@@ -107,23 +106,23 @@ void TForm1::LUDPComponent1Receive() {
       FView.SetText(Ctl::msg10, kBadCode + FEnv.HostTextToUtf8(id->code + id->suffix));
     }
     const std::string shift =
-        ReadDatFileValue(DataFilePath(FEnv, kShiftFile), kShiftSection, key, "");
+        ReadDatFileValue(DataFilePath(FEnv, common::kShiftFile), common::kShiftSection, key, "");
     FView.SetText(Ctl::lblShift, shift.empty() ? kShiftNotFound : shift);
-  } else if (FCurrentSection == kSectionDayCut) {
+  } else if (FCurrentSection == common::kTagDayCut) {
     // The code's bytes are the key of both INI files; the window shows them as text.
     FView.SetText(Ctl::txtPr_ID, FEnv.HostTextToUtf8(id->code));
-    const std::string date =
-        common::ReadIniValue(DataFilePath(FEnv, kDayCutDateFile), FCurrentSection, id->code);
+    const std::string date = common::ReadIniValue(DataFilePath(FEnv, common::kDayCutDateFile),
+                                                  FCurrentSection, id->code);
     FView.SetText(Ctl::showMsgline, "");
     FView.SetText(Ctl::lblZeroPoint1, DayCutDateCaption(date));
-    const RateCaptions rate = RateCaptionsOf(
-        common::ReadIniValue(DataFilePath(FEnv, kDayCutRateFile), FCurrentSection, id->code));
+    const RateCaptions rate = RateCaptionsOf(common::ReadIniValue(
+        DataFilePath(FEnv, common::kDayCutRateFile), FCurrentSection, id->code));
     FView.SetText(Ctl::lbldayCut_Rate, rate.rate);
     FView.SetText(Ctl::lblShowPrice_SW, rate.price_switch);
   }
 }
 
-void TForm1::LUDPComponent1Error(const std::string& /*message*/) {
+void TForm1::LUDPComponent1Error() {
   DeleteRegValue(FEnv, "UDP_Port");
   try {
     common::IniFile(DataFilePath(FEnv, kConfigIniName)).DeleteKey(kConfigSection, "UDP_Port");

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "common/contract.h"
 #include "common/ini_file.h"
 #include "control_centre/centre.h"
 #include "control_centre/centre_routines.h"
@@ -50,10 +51,10 @@ struct Centre {
     view.UserFires(Ctl::Form, Event::Show);
     view.UserFires(Ctl::DayCut_Time, Event::Show);
     platform::CreateDirectories(centre::ProgramFolder(env) + centre::kDataFolderName);
-    WriteDat(centre::DataFilePath(env, centre::kZeroPointFile), centre::kZeroPointSection, false);
-    WriteDat(centre::DataFilePath(env, centre::kShiftFile), centre::kShiftSection, true);
-    WriteIni(centre::DataFilePath(env, centre::kDayCutDateFile), false);
-    WriteIni(centre::DataFilePath(env, centre::kDayCutRateFile), true);
+    WriteDat(centre::DataFilePath(env, common::kZeroPointFile), common::kZeroPointSection, false);
+    WriteDat(centre::DataFilePath(env, common::kShiftFile), common::kShiftSection, true);
+    WriteIni(centre::DataFilePath(env, common::kDayCutDateFile), false);
+    WriteIni(centre::DataFilePath(env, common::kDayCutRateFile), true);
   }
   void Receive(const std::string& datagram) {
     system.listener.Queue(datagram);

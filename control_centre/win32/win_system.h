@@ -1,28 +1,29 @@
 #pragma once
 // The control centre's operating-system side on Windows: the single-instance mutex, the free-port
-// probe, the UDP listener that reports through window messages, and the desktop.
+// probe, the UDP listener that reports through window messages, and the desktop. The probe and
+// the listener receive through platform::UdpReceiver.
 
 // clang-format off
 #include <winsock2.h>
 #include <windows.h>
 // clang-format on
 
-#include <memory>
 #include <vector>
 
 #include "control_centre/centre_system.h"
+#include "platform/udp.h"
 #include "platform/win_handle.h"
 
 namespace centre::win32 {
 
 using platform::OwnedSnapshot;
-using platform::OwnedSocket;
-using platform::WinsockUse;
 
 // The window message that carries the listener's socket events (WSAAsyncSelect) and its own
 // error reports.
 inline constexpr UINT kUdpMessage = WM_APP + 1;
 
+// The window's UDP component: a platform::UdpReceiver whose socket events come to the window as
+// kUdpMessage, each pending datagram as one message.
 class Win32Listener : public UdpListener {
  public:
   explicit Win32Listener(HWND window) : window_(window) {}
@@ -41,9 +42,7 @@ class Win32Listener : public UdpListener {
   void ReportError(int error);
 
   HWND window_;
-  std::unique_ptr<WinsockUse> winsock_;
-  OwnedSocket socket_;
-  std::vector<char> buffer_;
+  platform::UdpReceiver receiver_;
   // Errors found while binding are posted with this tag instead of a socket.
   static constexpr WPARAM kBindErrorTag = static_cast<WPARAM>(-2);
   bool bind_error_pending_ = false;

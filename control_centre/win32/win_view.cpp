@@ -78,11 +78,15 @@ void Win32View::Dispatch(Ctl c, Event e) {
 
 LRESULT CALLBACK Win32View::MainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
-    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    // The view that Create passes to CreateWindowExW takes its window at the first message that
+    // carries it: every message from this one on, WM_CREATE and the first WM_SIZE included,
+    // reaches Handle.
+    auto* view = static_cast<Win32View*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    view->hwnd_ = h;
+    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
   }
   auto* self = reinterpret_cast<Win32View*>(GetWindowLongPtrW(h, GWLP_USERDATA));
-  if (self && self->hwnd_ == h) return self->Handle(msg, wp, lp);
+  if (self) return self->Handle(msg, wp, lp);
   return DefWindowProcW(h, msg, wp, lp);
 }
 
@@ -312,34 +316,6 @@ void Win32View::SetChecked(Ctl c, bool checked) {
   Dispatch(c, Event::Change);
 }
 
-bool Win32View::Enabled(Ctl c) {
-  if (DesignOf(c).kind == Kind::MenuItem) {
-    return (GetMenuState(config_menu_, static_cast<UINT>(IdOf(c)), MF_BYCOMMAND) & MF_GRAYED) == 0;
-  }
-  HWND hw = c == Ctl::Form ? hwnd_ : hwnds_[Index(c)];
-  return hw && IsWindowEnabled(hw);
-}
-
-void Win32View::SetEnabled(Ctl c, bool enabled) {
-  if (DesignOf(c).kind == Kind::MenuItem) {
-    EnableMenuItem(config_menu_, static_cast<UINT>(IdOf(c)),
-                   MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-    return;
-  }
-  HWND hw = c == Ctl::Form ? hwnd_ : hwnds_[Index(c)];
-  if (hw) EnableWindow(hw, enabled);
-}
-
-bool Win32View::Visible(Ctl c) {
-  HWND hw = c == Ctl::Form ? hwnd_ : hwnds_[Index(c)];
-  return hw && (GetWindowLongW(hw, GWL_STYLE) & WS_VISIBLE) != 0;
-}
-
-void Win32View::SetVisible(Ctl c, bool visible) {
-  HWND hw = c == Ctl::Form ? hwnd_ : hwnds_[Index(c)];
-  if (hw) ShowWindow(hw, visible ? SW_SHOW : SW_HIDE);
-}
-
 void Win32View::SetFocus(Ctl c) {
   // Posted, so that a focus given back from an Exit handler lands after the focus has moved.
   PostMessageW(hwnd_, kFocusMessage, static_cast<WPARAM>(Index(c)), 0);
@@ -422,11 +398,6 @@ void Win32View::ApplyTopmost() {
 void Win32View::StartTimer(Ctl timer, unsigned interval_ms) {
   SetTimer(hwnd_, IdOf(timer), interval_ms, nullptr);
   timers_on_[Index(timer)] = true;
-}
-
-void Win32View::StopTimer(Ctl timer) {
-  KillTimer(hwnd_, IdOf(timer));
-  timers_on_[Index(timer)] = false;
 }
 
 bool Win32View::TimerEnabled(Ctl timer) { return timers_on_[Index(timer)]; }

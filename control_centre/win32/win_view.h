@@ -41,10 +41,6 @@ class Win32View : public CentreView {
   void SetText(Ctl c, const std::string& utf8) override;
   bool Checked(Ctl c) override;
   void SetChecked(Ctl c, bool checked) override;
-  bool Enabled(Ctl c) override;
-  void SetEnabled(Ctl c, bool enabled) override;
-  bool Visible(Ctl c) override;
-  void SetVisible(Ctl c, bool visible) override;
   void SetFocus(Ctl c) override;
   platform::LocalTime DateTime(Ctl c) override;
   void SetDateTime(Ctl c, const platform::LocalTime& t) override;
@@ -59,7 +55,6 @@ class Win32View : public CentreView {
   FormStyle Style() override { return style_; }
   void SetStyle(FormStyle style) override;
   void StartTimer(Ctl timer, unsigned interval_ms) override;
-  void StopTimer(Ctl timer) override;
   bool TimerEnabled(Ctl timer) override;
   void ShowMessage(const std::string& text) override;
   void ShowMessageAt(const std::string& text, int x, int y) override;

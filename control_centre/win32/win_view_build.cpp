@@ -67,9 +67,12 @@ bool Win32View::Create(HINSTANCE instance) {
   const int w = r.right - r.left, h = r.bottom - r.top;
   const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
   const int y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-  hwnd_ = CreateWindowExW(0, kMainClass, Widen(kDesignCaption).c_str(), style, x, y, w, h, nullptr,
-                          menu_, instance, this);
-  if (!hwnd_) return false;
+  // MainProc sets hwnd_ as the window is being made (WM_NCCREATE).
+  if (!CreateWindowExW(0, kMainClass, Widen(kDesignCaption).c_str(), style, x, y, w, h, nullptr,
+                       menu_, instance, this)) {
+    hwnd_ = nullptr;
+    return false;
+  }
   // The menu bar may wrap differently than AdjustWindowRectEx assumed: make the client area exact.
   RECT cr;
   GetClientRect(hwnd_, &cr);

@@ -10,17 +10,15 @@
 namespace vx_test {
 namespace {
 
-TEST(Numbers, RoundHalfEvenAndTrunc) {
+TEST(Numbers, RoundHalfEven) {
   struct Case {
-    double x, round, trunc;
+    double x, round;
   };
-  const Case cases[] = {
-      {2.5, 2, 2},       {3.5, 4, 3}, {-2.5, -2, -2}, {-3.5, -4, -3},    {2.9, 3, 2},
-      {-2.9, -3, -2},    {0.5, 0, 0}, {1.5, 2, 1},    {929.5, 930, 929}, {250314.5, 250314, 250314},
-      {-0.4, -0.0, -0.0}};
+  const Case cases[] = {{2.5, 2},     {3.5, 4},           {-2.5, -2},  {-3.5, -4},
+                        {2.9, 3},     {-2.9, -3},         {0.5, 0},    {1.5, 2},
+                        {929.5, 930}, {250314.5, 250314}, {-0.4, -0.0}};
   for (const auto& c : cases) {
     EXPECT_EQ(common::RoundHalfEven(c.x), c.round) << c.x;
-    EXPECT_EQ(common::Trunc(c.x), c.trunc) << c.x;
   }
   EXPECT_FALSE(common::RoundToInt64(std::nan("")).has_value());
   EXPECT_FALSE(common::RoundToInt64(std::numeric_limits<double>::infinity()).has_value());

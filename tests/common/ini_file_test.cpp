@@ -42,7 +42,7 @@ TEST(IniFile, WritesKeyEqualsValueAndKeepsOtherEntriesInOrder) {
   EXPECT_EQ(reread.ReadString("DAYCUTSORVANE", "600000.sh", "-"), "250316");
   EXPECT_EQ(reread.ReadString("DayCutSorvane", "missing", "-"), "-");
   EXPECT_EQ(reread.ReadString("NoSection", "A", ""), "");
-  EXPECT_TRUE(reread.ValueExists("Other", "X"));
+  EXPECT_EQ(reread.ReadString("Other", "X", "-"), "1");
 }
 
 TEST(IniFile, CreatesTheFileAndDeletesKeys) {
@@ -55,7 +55,7 @@ TEST(IniFile, CreatesTheFileAndDeletesKeys) {
   ini.WriteString("OrvantisCFG", "UDP_Port", "50123");
   EXPECT_EQ(Unix(ReadAll(path)), "[OrvantisCFG]\nUDP_Port=50123\n");
   IniFile(path).DeleteKey("orvantiscfg", "udp_port");
-  EXPECT_FALSE(IniFile(path).ValueExists("OrvantisCFG", "UDP_Port"));
+  EXPECT_EQ(IniFile(path).ReadString("OrvantisCFG", "UDP_Port", "-"), "-");
   EXPECT_EQ(dir.List(dir.Path("")), std::vector<std::string>{"OrvantisCFG.ini"});  // no temp left
 }
 

@@ -90,10 +90,6 @@ class FakeCentreView : public centre::CentreView {
     s.checked = checked;
     if (c != centre::Ctl::OnTop) UserFires(c, centre::Event::Change);
   }
-  bool Enabled(centre::Ctl c) override { return state_[Index(c)].enabled; }
-  void SetEnabled(centre::Ctl c, bool enabled) override { state_[Index(c)].enabled = enabled; }
-  bool Visible(centre::Ctl c) override { return state_[Index(c)].visible; }
-  void SetVisible(centre::Ctl c, bool visible) override { state_[Index(c)].visible = visible; }
   void SetFocus(centre::Ctl c) override { focused_ = c; }
   platform::LocalTime DateTime(centre::Ctl c) override { return state_[Index(c)].time; }
   void SetDateTime(centre::Ctl c, const platform::LocalTime& t) override {
@@ -133,7 +129,6 @@ class FakeCentreView : public centre::CentreView {
     state_[Index(timer)].interval = interval_ms;
     state_[Index(timer)].timer_on = true;
   }
-  void StopTimer(centre::Ctl timer) override { state_[Index(timer)].timer_on = false; }
   bool TimerEnabled(centre::Ctl timer) override { return state_[Index(timer)].timer_on; }
   void ShowMessage(const std::string& text) override {
     boxes_.push_back({Box::Kind::Message, "", text});
@@ -162,8 +157,6 @@ class FakeCentreView : public centre::CentreView {
   struct State {
     std::string text;
     bool checked = false;
-    bool enabled = true;
-    bool visible = true;
     platform::LocalTime time;
     centre::Color color = centre::kDefaultColor;
     int position = 0;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "common/contract.h"
 #include "control_centre/centre.h"
 #include "control_centre/centre_routines.h"
 #include "control_centre/editing.h"
@@ -101,12 +102,12 @@ class FormTest : public ::testing::Test {
 
 TEST_F(FormTest, VorlixDatagramShowsTheStoredZeroPointAndShift) {
   {
-    TDatFile z(Path(kZeroPointFile));
-    z.WriteString(kZeroPointSection, "600000.SH", "250314.0930");
-    TDatFile s(Path(kShiftFile));
-    s.WriteString(kShiftSection, "600000_6.SH", "-3");
-    s.WriteString(kShiftSection, "600000_5.SH", "7");
-    s.WriteString(kShiftSection, "600000.SH", "99");
+    TDatFile z(Path(common::kZeroPointFile));
+    z.WriteString(common::kZeroPointSection, "600000.SH", "250314.0930");
+    TDatFile s(Path(common::kShiftFile));
+    s.WriteString(common::kShiftSection, "600000_6.SH", "-3");
+    s.WriteString(common::kShiftSection, "600000_5.SH", "7");
+    s.WriteString(common::kShiftSection, "600000.SH", "99");
   }
   ShowTab(Tab::VorlixDLL);
   ASSERT_EQ(form_->CurrentSection(), "VorlixDLL");
@@ -145,9 +146,9 @@ TEST_F(FormTest, VorlixDatagramWithNothingStored) {
 
 TEST_F(FormTest, VorlixDatagramWithoutSuffixOrDot) {
   {
-    TDatFile z(Path(kZeroPointFile));
-    z.WriteString(kZeroPointSection, "600000.", "1");
-    z.WriteString(kZeroPointSection, "ABC", "2");
+    TDatFile z(Path(common::kZeroPointFile));
+    z.WriteString(common::kZeroPointSection, "600000.", "1");
+    z.WriteString(common::kZeroPointSection, "ABC", "2");
   }
   ShowTab(Tab::VorlixDLL);
   ArriveForVorlix("600000.SH");  // the last two characters are taken as the suffix
@@ -202,8 +203,8 @@ TEST_F(FormTest, DatagramsOfAnotherRunOrSectionOrSyncOffAreDropped) {
 }
 
 TEST_F(FormTest, DayCutDatagramShowsTheStoredValues) {
-  WriteFile(kDayCutDateFile, "[DayCutSorvane]\nA.SH=250314\nB.SH=\nC.SH=250314\n");
-  WriteFile(kDayCutRateFile,
+  WriteFile(common::kDayCutDateFile, "[DayCutSorvane]\nA.SH=250314\nB.SH=\nC.SH=250314\n");
+  WriteFile(common::kDayCutRateFile,
             "[daycutsorvane]\na.sh=0.1,ON,1.1,0.9\nB.SH=2,OFF,1.1,0.9\nC.SH=5\n"
             "[Other]\nD.SH=3,ON,1.1,0.9\n");
   const struct {
@@ -258,7 +259,7 @@ TEST_F(FormTest, ZeroPointSaveWritesElevenCharactersAndClicksTheHost) {
   view_.SetText(Ctl::txtPr_ID, "600000.SH");
   view_.SetDateTime(Ctl::zpDateTime_dll, {2005, 3, 2, 7, 4, 33, 0});
   view_.UserFires(Ctl::btnZeroPointSave, Event::Click);
-  EXPECT_EQ(Dat(kZeroPointFile, kZeroPointSection, "600000.SH"), "050302.0704");
+  EXPECT_EQ(Dat(common::kZeroPointFile, common::kZeroPointSection, "600000.SH"), "050302.0704");
   EXPECT_EQ(Text(Ctl::msg10), "原点保存成功！");
   EXPECT_EQ(HostClicks(), 1);
   // The stored-value labels wait for the next datagram.
@@ -269,7 +270,7 @@ TEST_F(FormTest, ZeroPointSaveWritesElevenCharactersAndClicksTheHost) {
 
 TEST_F(FormTest, ZeroPointSaveBeforeAnyDatagramUsesTheStartText) {
   view_.UserFires(Ctl::btnZeroPointSave, Event::Click);
-  EXPECT_EQ(Dat(kZeroPointFile, kZeroPointSection, "txtPr_ID"), "260509.1413");
+  EXPECT_EQ(Dat(common::kZeroPointFile, common::kZeroPointSection, "txtPr_ID"), "260509.1413");
 }
 
 TEST_F(FormTest, ShiftKeyFollowsTheLastAcceptedSuffix) {
@@ -292,13 +293,13 @@ TEST_F(FormTest, ShiftKeyFollowsTheLastAcceptedSuffix) {
     view_.UserFires(Ctl::txtShift, Event::Exit);
     EXPECT_EQ(Text(Ctl::msg10), "");
     view_.UserFires(Ctl::btnZP_shift_Save, Event::Click);
-    EXPECT_EQ(Dat(kShiftFile, kShiftSection, c.key), "1-2") << c.key;
+    EXPECT_EQ(Dat(common::kShiftFile, common::kShiftSection, c.key), "1-2") << c.key;
     EXPECT_EQ(Text(Ctl::msg10), "原点偏移 保存成功！");
   }
   // An empty shift is saved unchecked.
   view_.SetText(Ctl::txtShift, "");
   view_.UserFires(Ctl::btnZP_shift_Save, Event::Click);
-  EXPECT_EQ(Dat(kShiftFile, kShiftSection, "1_3.2.3"), "");
+  EXPECT_EQ(Dat(common::kShiftFile, common::kShiftSection, "1_3.2.3"), "");
 }
 
 TEST_F(FormTest, ExitChecks) {
@@ -334,7 +335,8 @@ TEST_F(FormTest, ExitChecks) {
 
 TEST_F(FormTest, DayCutSaveWritesBothFilesAndKeepsOtherEntries) {
   StartHost();
-  WriteFile(kDayCutRateFile, "; kept\n[Other]\nX=1\n\n[DayCutSorvane]\n600000.SH=9,ON,1.1,0.9\n");
+  WriteFile(common::kDayCutRateFile,
+            "; kept\n[Other]\nX=1\n\n[DayCutSorvane]\n600000.SH=9,ON,1.1,0.9\n");
   view_.SetText(Ctl::txtPr_ID, "600000.SH");
   view_.SetText(Ctl::dayCut_Rate, "0.01");
   view_.UserToggles(Ctl::showPrice_SW);
@@ -342,8 +344,8 @@ TEST_F(FormTest, DayCutSaveWritesBothFilesAndKeepsOtherEntries) {
   view_.SetDateTime(Ctl::zeroPoint1, {2025, 3, 14, 0, 0});
   view_.UserFires(Ctl::upDateDAY_SorvaneP, Event::Click);
 
-  EXPECT_EQ(FileText(kDayCutDateFile), "[DayCutSorvane]\n600000.SH=250314\n");
-  const std::string rate = FileText(kDayCutRateFile);
+  EXPECT_EQ(FileText(common::kDayCutDateFile), "[DayCutSorvane]\n600000.SH=250314\n");
+  const std::string rate = FileText(common::kDayCutRateFile);
   EXPECT_NE(rate.find("600000.SH=0.01,OFF,1.1,0.9\n"), std::string::npos) << rate;
   EXPECT_NE(rate.find("[Other]\nX=1\n"), std::string::npos) << rate;
   EXPECT_EQ(rate.find("9,ON"), std::string::npos) << rate;
@@ -369,8 +371,8 @@ TEST_F(FormTest, DayCutSaveRefusesAnEmptyRateOrCode) {
   EXPECT_EQ(Text(Ctl::showMsgline), "请输入 品种（Pr_ID）： ");
   EXPECT_EQ(view_.Focused(), Ctl::txtPr_ID);
 
-  EXPECT_FALSE(platform::FileExists(Path(kDayCutDateFile)));
-  EXPECT_FALSE(platform::FileExists(Path(kDayCutRateFile)));
+  EXPECT_FALSE(platform::FileExists(Path(common::kDayCutDateFile)));
+  EXPECT_FALSE(platform::FileExists(Path(common::kDayCutRateFile)));
   EXPECT_EQ(HostClicks(), 0);
 }
 
@@ -396,8 +398,8 @@ TEST_F(FormTest, KeysAndValuesThatWouldChangeAFileAreRefused) {
     EXPECT_EQ(Text(Ctl::showMsgline), c.message);
     EXPECT_EQ(view_.Focused(), c.focus);
   }
-  EXPECT_FALSE(platform::FileExists(Path(kDayCutDateFile)));
-  EXPECT_FALSE(platform::FileExists(Path(kDayCutRateFile)));
+  EXPECT_FALSE(platform::FileExists(Path(common::kDayCutDateFile)));
+  EXPECT_FALSE(platform::FileExists(Path(common::kDayCutRateFile)));
 
   // Second tab: the zero point's code, the shift's key (a suffix from a datagram) and value.
   ShowTab(Tab::VorlixDLL);
@@ -417,8 +419,8 @@ TEST_F(FormTest, KeysAndValuesThatWouldChangeAFileAreRefused) {
   EXPECT_EQ(Text(Ctl::msg10), kBadValueMessage);
   EXPECT_EQ(view_.Focused(), Ctl::txtShift);
 
-  EXPECT_FALSE(platform::FileExists(Path(kZeroPointFile)));
-  EXPECT_FALSE(platform::FileExists(Path(kShiftFile)));
+  EXPECT_FALSE(platform::FileExists(Path(common::kZeroPointFile)));
+  EXPECT_FALSE(platform::FileExists(Path(common::kShiftFile)));
   EXPECT_EQ(HostClicks(), 0);
 }
 
@@ -430,12 +432,12 @@ TEST_F(FormTest, CopyBeforeAnyDatagram) {
   EXPECT_EQ(Text(Ctl::dayCut_Rate), "3");
   EXPECT_FALSE(view_.Checked(Ctl::showPrice_SW));
   EXPECT_EQ(Text(Ctl::showPrice_SW), "OFF");
-  EXPECT_FALSE(platform::FileExists(Path(kDayCutDateFile)));
+  EXPECT_FALSE(platform::FileExists(Path(common::kDayCutDateFile)));
 }
 
 TEST_F(FormTest, CopyAfterDatagrams) {
-  WriteFile(kDayCutDateFile, "[DayCutSorvane]\nA.SH=250314\n");
-  WriteFile(kDayCutRateFile, "[DayCutSorvane]\nA.SH=0.1,ON,1.1,0.9\nB.SH=2,OFF,1.1,0.9\n");
+  WriteFile(common::kDayCutDateFile, "[DayCutSorvane]\nA.SH=250314\n");
+  WriteFile(common::kDayCutRateFile, "[DayCutSorvane]\nA.SH=0.1,ON,1.1,0.9\nB.SH=2,OFF,1.1,0.9\n");
   view_.SetDateTime(Ctl::zeroPoint1, {2020, 9, 16, 11, 12, 13, 14});
   view_.SetChecked(Ctl::showPrice_SW, false);
 
@@ -456,8 +458,8 @@ TEST_F(FormTest, CopyAfterDatagrams) {
 }
 
 TEST_F(FormTest, CopyOfAStoredDateThatIsNoDateRaisesAndCopiesNothingElse) {
-  WriteFile(kDayCutDateFile, "[DayCutSorvane]\nA.SH=259999\n");
-  WriteFile(kDayCutRateFile, "[DayCutSorvane]\nA.SH=7,OFF,1.1,0.9\n");
+  WriteFile(common::kDayCutDateFile, "[DayCutSorvane]\nA.SH=259999\n");
+  WriteFile(common::kDayCutRateFile, "[DayCutSorvane]\nA.SH=7,OFF,1.1,0.9\n");
   ArriveForDayCut("A.SH");
   ASSERT_EQ(Text(Ctl::lblZeroPoint1), "25/99/99");
   EXPECT_THROW(view_.UserFires(Ctl::btnCopyData, Event::Click), std::invalid_argument);
@@ -468,8 +470,8 @@ TEST_F(FormTest, CopyOfAStoredDateThatIsNoDateRaisesAndCopiesNothingElse) {
 TEST_F(FormTest, DeleteAskedYesOrNo) {
   const std::string date = "[DayCutSorvane]\nA.SH=250314\nB.SH=250101\n";
   const std::string rate = "[DayCutSorvane]\nA.SH=0.1,ON,1.1,0.9\n";
-  WriteFile(kDayCutDateFile, date);
-  WriteFile(kDayCutRateFile, rate);
+  WriteFile(common::kDayCutDateFile, date);
+  WriteFile(common::kDayCutRateFile, rate);
   ArriveForDayCut("A.SH");
 
   view_.QueueAnswer(false);
@@ -478,14 +480,14 @@ TEST_F(FormTest, DeleteAskedYesOrNo) {
   EXPECT_EQ(view_.Boxes()[0].kind, vx_test::FakeCentreView::Box::Kind::Question);
   EXPECT_EQ(view_.Boxes()[0].caption, "Warning!!!");
   EXPECT_EQ(view_.Boxes()[0].text, "你想删除这条记录？ A.SH");
-  EXPECT_EQ(FileText(kDayCutDateFile), date);
-  EXPECT_EQ(FileText(kDayCutRateFile), rate);
+  EXPECT_EQ(FileText(common::kDayCutDateFile), date);
+  EXPECT_EQ(FileText(common::kDayCutRateFile), rate);
   EXPECT_EQ(Text(Ctl::txtPr_ID), "A.SH");
 
   view_.QueueAnswer(true);
   view_.UserFires(Ctl::DelOnDAYSorvane, Event::Click);
-  EXPECT_EQ(FileText(kDayCutDateFile), "[DayCutSorvane]\nB.SH=250101\n");
-  EXPECT_EQ(FileText(kDayCutRateFile).find("A.SH"), std::string::npos);
+  EXPECT_EQ(FileText(common::kDayCutDateFile), "[DayCutSorvane]\nB.SH=250101\n");
+  EXPECT_EQ(FileText(common::kDayCutRateFile).find("A.SH"), std::string::npos);
   EXPECT_EQ(Text(Ctl::txtPr_ID), "");
   EXPECT_EQ(Text(Ctl::lblZeroPoint1), "25/03/14");  // until the next datagram
   EXPECT_EQ(Text(Ctl::lbldayCut_Rate), "0.1");
@@ -500,29 +502,30 @@ TEST_F(FormTest, DeleteOfAMissingEntryLeavesTheFilesAlone) {
   view_.SetText(Ctl::txtPr_ID, "Z.SH");
   view_.QueueAnswer(true);
   view_.UserFires(Ctl::DelOnDAYSorvane, Event::Click);
-  EXPECT_FALSE(platform::FileExists(Path(kDayCutDateFile)));
-  EXPECT_FALSE(platform::FileExists(Path(kDayCutRateFile)));
+  EXPECT_FALSE(platform::FileExists(Path(common::kDayCutDateFile)));
+  EXPECT_FALSE(platform::FileExists(Path(common::kDayCutRateFile)));
   EXPECT_EQ(Text(Ctl::txtPr_ID), "");
 }
 
 TEST_F(FormTest, UnwiredHandlers) {
-  WriteFile(kRotationFile, "[DayCutSorvane]\nA.SH=1\nB.SH=2\n[VorlixDLL]\nA.SH=3\n");
+  WriteFile(common::kRotationFile, "[DayCutSorvane]\nA.SH=1\nB.SH=2\n[VorlixDLL]\nA.SH=3\n");
   view_.SetText(Ctl::txtPr_ID, "A.SH");
   view_.QueueAnswer(false);
   form_->DeLClick();
-  EXPECT_EQ(FileText(kRotationFile), "[DayCutSorvane]\nA.SH=1\nB.SH=2\n[VorlixDLL]\nA.SH=3\n");
+  EXPECT_EQ(FileText(common::kRotationFile),
+            "[DayCutSorvane]\nA.SH=1\nB.SH=2\n[VorlixDLL]\nA.SH=3\n");
   view_.QueueAnswer(true);
   form_->Button7Click();
-  EXPECT_EQ(Lines(FileText(kRotationFile)), "[DayCutSorvane]|B.SH=2|[VorlixDLL]|A.SH=3|");
+  EXPECT_EQ(Lines(FileText(common::kRotationFile)), "[DayCutSorvane]|B.SH=2|[VorlixDLL]|A.SH=3|");
   EXPECT_EQ(Text(Ctl::txtPr_ID), "A.SH");
   ShowTab(Tab::VorlixDLL);
   view_.QueueAnswer(true);
   form_->Button9Click();
-  EXPECT_EQ(FileText(kRotationFile).find("A.SH"), std::string::npos);
+  EXPECT_EQ(FileText(common::kRotationFile).find("A.SH"), std::string::npos);
 
   // Open and release the zero-point file; compute and drop the day-cut numbers.
   form_->Button1Click();
-  EXPECT_FALSE(platform::FileExists(Path(kZeroPointFile)));
+  EXPECT_FALSE(platform::FileExists(Path(common::kZeroPointFile)));
   for (platform::LocalTime t :
        {platform::LocalTime{2020, 9, 16}, platform::LocalTime{2024, 2, 29},
         platform::LocalTime{2023, 12, 31}, platform::LocalTime{2023, 1, 1}}) {

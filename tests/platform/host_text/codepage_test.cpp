@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/contract.h"
 #include "common/ini_file.h"
 #include "control_centre/centre.h"
 #include "control_centre/centre_routines.h"
@@ -197,9 +198,9 @@ TEST_P(CentreCodes, SavedZeroPointAndShiftAreTheOnesTheLibraryReads) {
   view_.UserFires(centre::Ctl::btnZP_shift_Save, centre::Event::Click);
   EXPECT_EQ(Text(centre::Ctl::msg10), "原点偏移 保存成功！");
 
-  EXPECT_EQ(Dat(centre::kZeroPointFile, centre::kZeroPointSection, kZhong), "250314.0930");
-  EXPECT_EQ(Dat(centre::kShiftFile, centre::kShiftSection, "\xD6\xD0_6.SH"), "5");
-  EXPECT_EQ(Dat(centre::kZeroPointFile, centre::kZeroPointSection, Shown()), "<none>");
+  EXPECT_EQ(Dat(common::kZeroPointFile, common::kZeroPointSection, kZhong), "250314.0930");
+  EXPECT_EQ(Dat(common::kShiftFile, common::kShiftSection, "\xD6\xD0_6.SH"), "5");
+  EXPECT_EQ(Dat(common::kZeroPointFile, common::kZeroPointSection, Shown()), "<none>");
 
   vx_test::RequestBuilder rb = Request();
   ASSERT_EQ(vorlix::GetZeroP(env_, rb.get()), 1);
@@ -219,9 +220,9 @@ TEST_P(CentreCodes, DayCutEntriesUseTheCodesBytes) {
   view_.SetDateTime(centre::Ctl::zeroPoint1, {2025, 3, 14});
   view_.UserFires(centre::Ctl::upDateDAY_SorvaneP, centre::Event::Click);
   EXPECT_EQ(Text(centre::Ctl::showMsgline), Shown() + " 数据保存成功！");
-  EXPECT_EQ(common::FindIniValue(FileText(centre::kDayCutDateFile), "DayCutSorvane", kZhong),
+  EXPECT_EQ(common::FindIniValue(FileText(common::kDayCutDateFile), "DayCutSorvane", kZhong),
             "250314");
-  EXPECT_EQ(common::FindIniValue(FileText(centre::kDayCutRateFile), "DayCutSorvane", kZhong),
+  EXPECT_EQ(common::FindIniValue(FileText(common::kDayCutRateFile), "DayCutSorvane", kZhong),
             "0.5,ON,1.1,0.9");
 
   Arrive("DayCutSorvane", kZhong);
@@ -231,9 +232,9 @@ TEST_P(CentreCodes, DayCutEntriesUseTheCodesBytes) {
   view_.QueueAnswer(true);
   view_.UserFires(centre::Ctl::DelOnDAYSorvane, centre::Event::Click);
   EXPECT_EQ(view_.Boxes().back().text, "你想删除这条记录？ " + Shown());
-  EXPECT_EQ(common::FindIniValue(FileText(centre::kDayCutDateFile), "DayCutSorvane", kZhong),
+  EXPECT_EQ(common::FindIniValue(FileText(common::kDayCutDateFile), "DayCutSorvane", kZhong),
             std::nullopt);
-  EXPECT_EQ(common::FindIniValue(FileText(centre::kDayCutRateFile), "DayCutSorvane", kZhong),
+  EXPECT_EQ(common::FindIniValue(FileText(common::kDayCutRateFile), "DayCutSorvane", kZhong),
             std::nullopt);
 }
 
@@ -268,8 +269,8 @@ TEST(CentreCodesRefused, TextTheHostCannotWrite) {
   EXPECT_TRUE(view.Boxes().empty());  // refused before the question
   EXPECT_EQ(view.Text(centre::Ctl::showMsgline), centre::kBadKeyMessage);
   EXPECT_EQ(view.Text(centre::Ctl::txtPr_ID), "中.SH");
-  for (const char* file : {centre::kZeroPointFile, centre::kShiftFile, centre::kDayCutDateFile,
-                           centre::kDayCutRateFile}) {
+  for (const char* file : {common::kZeroPointFile, common::kShiftFile, common::kDayCutDateFile,
+                           common::kDayCutRateFile}) {
     EXPECT_FALSE(platform::FileExists(centre::DataFilePath(env, file))) << file;
   }
 }
