@@ -90,6 +90,16 @@ TEST(MailTls, OnlyThePortText465MeansTlsFromTheFirstByte) {
   }
 }
 
+// The name is resolved on a thread of its own (within the connect time): its outcome, and that of
+// the connect after it, come back as before.
+TEST(MailTls, ConnectReportsAnUnknownNameAndARefusedConnection) {
+  auto stream = platform::NewSecureStream();
+  EXPECT_FALSE(stream->Connect("name.invalid", "25", 5000, 1000));
+  EXPECT_EQ(stream->LastError().rfind("cannot resolve the server: ", 0), 0u) << stream->LastError();
+  EXPECT_FALSE(stream->Connect("127.0.0.1", "1", 5000, 1000));
+  EXPECT_EQ(stream->LastError().rfind("connection failed", 0), 0u) << stream->LastError();
+}
+
 TEST(MailSecret, ProtectedPasswordReadsBackAndIsNotInClear) {
   const std::string secret = "pä55-wörd\x01";
   const auto blob = platform::ProtectSecret(secret);

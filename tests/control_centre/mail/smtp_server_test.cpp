@@ -1,13 +1,58 @@
 // The mail sender against a real SMTP server on the loopback address: Debian's aiosmtpd with a
 // test CA and certificates made at test time. Natively only; skipped where /usr/bin/python3 has
 // no aiosmtpd or OpenSSL 3 cannot be loaded (the static 32-bit build).
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <future>
+#include <mutex>
 
 #include "control_centre/mail/smtp_client.h"
 #include "mail_test_support.h"
 #include "platform/tls.h"
 #include "smtp_test_server.h"
 #include "tests/support/temp_dir.h"
+
+#ifdef VX_MAIL_TEST_OWN_RESOLVER
+// A name resolver that gives no answer for kSlowHost until the test lets it; every other name
+// goes to the system's resolver.
+namespace {
+
+constexpr char kSlowHost[] = "slow-resolver.test";
+
+struct SlowResolver {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool answer = true;  // false: a lookup of kSlowHost waits until it turns true
+  int waiting = 0;     // lookups of kSlowHost not yet answered
+};
+
+SlowResolver& Slow() {
+  static auto* resolver = new SlowResolver;  // never freed: a lookup may end after the tests
+  return *resolver;
+}
+
+}  // namespace
+
+extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo* hints,
+                           addrinfo** result) {
+  if (node && std::strcmp(node, kSlowHost) == 0) {
+    SlowResolver& slow = Slow();
+    std::unique_lock<std::mutex> lock(slow.mutex);
+    ++slow.waiting;
+    slow.changed.wait(lock, [&] { return slow.answer; });
+    --slow.waiting;
+    slow.changed.notify_all();
+    return EAI_NONAME;
+  }
+  using Resolve = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
+  static const auto system_resolver = reinterpret_cast<Resolve>(dlsym(RTLD_NEXT, "getaddrinfo"));
+  return system_resolver(node, service, hints, result);
+}
+#endif
 
 namespace vx_test {
 namespace {
@@ -204,6 +249,45 @@ TEST_F(MailServer, WrongPasswordGivesTheServersReplyOnly) {
   }
   EXPECT_TRUE(server->Messages().empty());
 }
+
+#ifdef VX_MAIL_TEST_OWN_RESOLVER
+// The name lookup counts against the 15 s of the connect and the deadline of the send: a
+// resolver that does not answer holds neither up, and answering late harms nothing.
+TEST_F(MailServer, ASlowNameLookupCountsAgainstTheConnectTimeAndTheDeadline) {
+  SlowResolver& slow = Slow();
+  {
+    std::lock_guard<std::mutex> lock(slow.mutex);
+    slow.answer = false;
+  }
+  runtime.send_deadline_ms = 500;
+  auto by_deadline = std::async(std::launch::async, [&] {
+    TEmailSendThread t(runtime, kSlowHost, "587", kUser, kPassword, kUser, kRecipient, "s", "b");
+    t.Execute();
+    return t.ResultText();
+  });
+  auto by_connect_time = std::async(std::launch::async, [&] {
+    mail::SmtpClient client(platform::NewSecureStream());
+    client.TargetHost = kSlowHost;
+    client.TargetPort = "587";
+    client.ConnectTimeoutMs = 500;
+    client.Login();
+    return client.ResultString();
+  });
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const bool ended = by_deadline.wait_until(limit) == std::future_status::ready &&
+                     by_connect_time.wait_until(limit) == std::future_status::ready;
+  {
+    std::unique_lock<std::mutex> lock(slow.mutex);
+    slow.answer = true;
+    slow.changed.notify_all();
+    EXPECT_TRUE(
+        slow.changed.wait_for(lock, std::chrono::seconds(20), [&] { return slow.waiting == 0; }));
+  }
+  EXPECT_TRUE(ended) << "a send waited for the resolver past its time";
+  EXPECT_EQ(by_deadline.get(), std::string("SMTP 登录失败: ") + platform::kTlsDeadlineText);
+  EXPECT_EQ(by_connect_time.get(), "cannot resolve the server: timed out");
+}
+#endif
 
 TEST_F(MailServer, RefusalsNameTheStepAndNeverThePassword) {
   struct Case {
