@@ -27,4 +27,41 @@ inline void WipeString(std::string& s) {
   s.clear();
 }
 
+// Makes room for at least `capacity` bytes in `s`. When that needs a new buffer, the bytes move
+// there and the old buffer is wiped before it goes, where growing a string would leave it as it
+// was.
+inline void ReserveSecret(std::string& s, std::size_t capacity) {
+  if (capacity <= s.capacity()) return;
+  std::string bigger;
+  bigger.reserve(capacity);
+  bigger.append(s);
+  WipeString(s);
+  s.swap(bigger);  // `bigger` now holds the wiped buffer
+}
+
+// A secret, or text made from one, that is wiped when it goes. It is filled in place: it has no
+// constructor from another string, since a short string moved from keeps its bytes in its own
+// inline buffer, and it grows through Append, which wipes every buffer it leaves.
+class SecretText {
+ public:
+  SecretText() = default;
+  SecretText(const SecretText&) = delete;
+  SecretText& operator=(const SecretText&) = delete;
+  ~SecretText() { WipeString(text); }
+
+  void Reserve(std::size_t capacity) { ReserveSecret(text, capacity); }
+  SecretText& Append(std::string_view bytes) {
+    ReserveSecret(text, text.size() + bytes.size());
+    text.append(bytes);
+    return *this;
+  }
+  SecretText& Append(std::size_t count, char c) {
+    ReserveSecret(text, text.size() + count);
+    text.append(count, c);
+    return *this;
+  }
+
+  std::string text;
+};
+
 }  // namespace platform

@@ -55,7 +55,9 @@ std::optional<std::string> UnprotectSecret(std::string_view protected_form) {
                           &out.blob)) {
     return std::nullopt;
   }
-  return std::string(reinterpret_cast<const char*>(out.blob.pbData), out.blob.cbData);
+  // Built in place: a short string moved into the optional would leave the secret behind.
+  return std::optional<std::string>(std::in_place, reinterpret_cast<const char*>(out.blob.pbData),
+                                    out.blob.cbData);
 }
 
 void SecureZero(void* data, std::size_t size) { SecureZeroMemory(data, size); }

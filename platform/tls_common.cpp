@@ -2,9 +2,12 @@
 // tls_win.cpp and tls_posix.cpp (through tls_os.h).
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <system_error>
 
+#include "platform/thread.h"
 #include "platform/tls.h"
 #include "platform/tls_os.h"
 
@@ -88,7 +91,8 @@ class Stream : public SecureStream {
       if (left < budget) budget = static_cast<int>(left);
     }
     socket_ = tls_os::Connect(host, port, budget, error_);
-    return socket_ != kNoSocket;
+    if (socket_ != kNoSocket) return true;
+    return has_deadline_ && MsLeft() <= 0 ? Fail(kTlsDeadlineText) : false;
   }
 
   bool StartTls(const std::string& host, const TlsTrust& trust) override {
@@ -286,6 +290,53 @@ class Stream : public SecureStream {
 };
 
 }  // namespace
+
+namespace tls_os {
+namespace {
+
+// A RunWithin job: shared by the thread that runs it and the one that waits for it, so that
+// whichever of them finishes last frees it.
+struct Job {
+  std::function<void()> work;
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+};
+
+void RunJob(void* arg) {
+  const std::shared_ptr<Job> job = std::move(*static_cast<std::shared_ptr<Job>*>(arg));
+  delete static_cast<std::shared_ptr<Job>*>(arg);
+  try {
+    job->work();
+  } catch (...) {
+    // Nothing may leave a thread; the waiter learns only that the work has ended.
+  }
+  job->work = nullptr;  // what the work holds goes on this thread
+  std::lock_guard<std::mutex> lock(job->mutex);
+  job->done = true;
+  job->ended.notify_all();
+}
+
+}  // namespace
+
+Waited RunWithin(std::function<void()> work, int timeout_ms) {
+  constexpr std::size_t kStackSize = 1 << 20;
+  auto job = std::make_shared<Job>();
+  job->work = std::move(work);
+  auto* arg = new std::shared_ptr<Job>(job);
+  try {
+    StartDetachedThread(kStackSize, &RunJob, arg, "cannot start a thread");
+  } catch (const std::system_error&) {
+    delete arg;
+    return Waited::kNotStarted;
+  }
+  std::unique_lock<std::mutex> lock(job->mutex);
+  const bool ended = job->ended.wait_for(
+      lock, std::chrono::milliseconds(timeout_ms > 0 ? timeout_ms : 0), [&] { return job->done; });
+  return ended ? Waited::kEnded : Waited::kTimedOut;
+}
+
+}  // namespace tls_os
 
 bool LoadTlsLibrary(const TlsLibraryNames& names) {
   std::lock_guard<std::mutex> lock(g_load_mutex);

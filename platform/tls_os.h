@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -79,9 +80,21 @@ class NetworkUse {
 };
 std::unique_ptr<NetworkUse> UseNetwork();
 
-// Connects to host:port within connect_timeout_ms in all (every address of the host is tried in
-// turn). The socket is left non-blocking: every wait is the caller's, through WaitReady.
-// kNoSocket and `error` on failure.
+// Runs `work` on a thread of its own and waits up to timeout_ms for it to end. When it has not
+// ended by then it goes on to its end unobserved, so it must own, or share, everything it
+// touches. For blocking calls that take no timeout of their own (name resolution).
+enum class Waited { kEnded, kTimedOut, kNotStarted /* no thread: `work` never ran */ };
+Waited RunWithin(std::function<void()> work, int timeout_ms);
+
+// The error text of a name resolution that did not end (a Waited other than kEnded).
+inline const char* UnresolvedText(Waited waited) {
+  return waited == Waited::kTimedOut ? "cannot resolve the server: timed out"
+                                     : "cannot resolve the server: no thread to resolve on";
+}
+
+// Connects to host:port within connect_timeout_ms in all, resolving the host name included
+// (every address of the host is tried in turn). The socket is left non-blocking: every wait is
+// the caller's, through WaitReady. kNoSocket and `error` on failure.
 Socket Connect(const std::string& host, const std::string& port, int connect_timeout_ms,
                std::string& error);
 // Waits up to timeout_ms until the socket can be read (or written): 1 ready, 0 timed out, -1 on

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 
 #include "platform/tls.h"
 #include "platform/tls_os.h"
@@ -42,6 +43,15 @@ std::unique_ptr<NetworkUse> UseNetwork() {
 
 namespace {
 
+// The outcome of one name resolution, shared with the thread that resolves.
+struct Lookup {
+  addrinfo* list = nullptr;
+  int rc = 0;
+  ~Lookup() {
+    if (list) freeaddrinfo(list);
+  }
+};
+
 bool SetBlocking(int fd, bool blocking) {
   const int flags = fcntl(fd, F_GETFL, 0);
   if (flags < 0) return false;
@@ -54,18 +64,27 @@ Socket Connect(const std::string& host, const std::string& port, int connect_tim
                std::string& error) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(connect_timeout_ms);
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_protocol = IPPROTO_TCP;
-  addrinfo* list = nullptr;
-  const int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &list);
-  if (rc != 0) {
-    error = std::string("cannot resolve the server: ") + gai_strerror(rc);
+  // The resolver takes no timeout: it runs on a thread of its own, within the same time.
+  const auto lookup = std::make_shared<Lookup>();
+  const Waited waited = RunWithin(
+      [lookup, host, port] {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_protocol = IPPROTO_TCP;
+        lookup->rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &lookup->list);
+      },
+      connect_timeout_ms);
+  if (waited != Waited::kEnded) {
+    error = UnresolvedText(waited);
+    return kNoSocket;
+  }
+  if (lookup->rc != 0) {
+    error = std::string("cannot resolve the server: ") + gai_strerror(lookup->rc);
     return kNoSocket;
   }
   error = "connection failed";
-  for (addrinfo* ai = list; ai; ai = ai->ai_next) {
+  for (addrinfo* ai = lookup->list; ai; ai = ai->ai_next) {
     const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
     if (fd < 0) {
       error = std::string("cannot create socket: ") + std::strerror(errno);
@@ -105,14 +124,10 @@ Socket Connect(const std::string& host, const std::string& port, int connect_tim
         error = std::string("connection failed: ") + std::strerror(errno);
       }
     }
-    if (connected) {
-      freeaddrinfo(list);
-      return fd;
-    }
+    if (connected) return fd;
     ::close(fd);
     if (Clock::now() >= deadline) break;
   }
-  freeaddrinfo(list);
   return kNoSocket;
 }
 

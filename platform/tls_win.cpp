@@ -8,6 +8,7 @@
 // clang-format on
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "platform/tls.h"
@@ -43,6 +44,17 @@ SOCKET AsSocket(Socket s) { return static_cast<SOCKET>(s); }
 
 std::string ErrorText(int code) { return "socket error " + std::to_string(code); }
 
+// The outcome of one name resolution, shared with the thread that resolves. It holds a reference
+// to Winsock of its own: the resolution may end after the stream that asked for it has gone.
+struct Lookup {
+  WinsockUse winsock;
+  addrinfoW* list = nullptr;
+  int rc = 0;
+  ~Lookup() {
+    if (list) FreeAddrInfoW(list);
+  }
+};
+
 }  // namespace
 
 std::unique_ptr<NetworkUse> UseNetwork() { return std::make_unique<WinsockNetworkUse>(); }
@@ -51,18 +63,27 @@ Socket Connect(const std::string& host, const std::string& port, int connect_tim
                std::string& error) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(connect_timeout_ms);
-  addrinfoW hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_protocol = IPPROTO_TCP;
-  addrinfoW* list = nullptr;
-  const int rc = GetAddrInfoW(Widen(host).c_str(), Widen(port).c_str(), &hints, &list);
-  if (rc != 0) {
-    error = "cannot resolve the server: " + ErrorText(rc);
+  // The resolver takes no timeout: it runs on a thread of its own, within the same time.
+  const auto lookup = std::make_shared<Lookup>();
+  const Waited waited = RunWithin(
+      [lookup, host = Widen(host), port = Widen(port)] {
+        addrinfoW hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_protocol = IPPROTO_TCP;
+        lookup->rc = GetAddrInfoW(host.c_str(), port.c_str(), &hints, &lookup->list);
+      },
+      connect_timeout_ms);
+  if (waited != Waited::kEnded) {
+    error = UnresolvedText(waited);
+    return kNoSocket;
+  }
+  if (lookup->rc != 0) {
+    error = "cannot resolve the server: " + ErrorText(lookup->rc);
     return kNoSocket;
   }
   error = "connection failed";
-  for (addrinfoW* ai = list; ai; ai = ai->ai_next) {
+  for (addrinfoW* ai = lookup->list; ai; ai = ai->ai_next) {
     SOCKET s = ::socket(ai->ai_family, ai->ai_socktype, ai->ai_protocol);
     if (s == INVALID_SOCKET) {
       error = "cannot create socket: " + ErrorText(WSAGetLastError());
@@ -107,14 +128,10 @@ Socket Connect(const std::string& host, const std::string& port, int connect_tim
         error = "connection failed: " + ErrorText(WSAGetLastError());
       }
     }
-    if (connected) {
-      FreeAddrInfoW(list);
-      return static_cast<Socket>(s);
-    }
+    if (connected) return static_cast<Socket>(s);
     closesocket(s);
     if (Clock::now() >= deadline) break;
   }
-  FreeAddrInfoW(list);
   return kNoSocket;
 }
 

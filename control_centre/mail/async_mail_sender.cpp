@@ -6,6 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "control_centre/mail/reply_text.h"
 #include "platform/secret_store.h"
 #include "platform/thread.h"
 
@@ -143,8 +144,15 @@ void TEmailSendThread::Execute() {
       if (!mail::IsPlainAddress(FFrom) || !mail::IsPlainAddress(FTo)) {
         throw std::invalid_argument("邮件地址不能包含空白、尖括号或控制字符");
       }
-      if (FSubject.find('\0') != std::string::npos) {
-        throw std::invalid_argument("邮件主题不能包含空字符");
+      // Nor may the subject carry other control characters into its header line (a tab is
+      // blank space there).
+      if (mail::HasControlCharacter(FSubject, /*allow_tab=*/true)) {
+        throw std::invalid_argument("邮件主题不能包含控制字符");
+      }
+      for (const std::string& line : FBody) {
+        if (line.find('\0') != std::string::npos) {
+          throw std::invalid_argument("邮件正文不能包含空字符");
+        }
       }
       FSmtp->TargetHost = FHost;
       FSmtp->TargetPort = FPort;

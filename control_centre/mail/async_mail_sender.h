@@ -8,8 +8,9 @@
 //   TEmailSendThread::Start(std::move(t));  // the thread owns itself from here and frees itself
 //
 // The outcome text carries the server's reply and never the user's password. Addresses with a
-// blank, '<', '>' or a control character, and a subject with a line break or NUL, are refused
-// before any connection. The thread's copies of the password are wiped once used.
+// blank, '<', '>' or a control character, a subject with a control character other than a tab,
+// and a body with a NUL are refused before any connection. The thread's copies of the password
+// are wiped once used.
 
 #include <atomic>
 #include <functional>

@@ -5,15 +5,20 @@
 #include <chrono>
 #include <utility>
 
+#include "control_centre/mail/reply_text.h"
 #include "platform/secret_store.h"
 
 namespace centre::mail {
 namespace {
 
-constexpr std::size_t kMaxLine = 4096;        // longer reply lines end the session
-constexpr std::size_t kMaxReplyLines = 1000;  // a reply of more lines ends the session
+constexpr std::size_t kMaxLine = 4096;          // longer reply lines end the session
+constexpr std::size_t kMaxReplyLines = 1000;    // a reply of more lines ends the session
+constexpr std::size_t kMaxShownMalformed = 80;  // bytes of a malformed reply line shown
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+// CR, LF or NUL: bytes that end or cut a command line or a line of the message.
+bool HasLineBreakOrNul(std::string_view s) {
+  return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 std::string Upper(std::string_view s) {
   std::string out(s);
@@ -22,43 +27,13 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The length of an enhanced status code ("5.7.8") at the start of a reply's text, with the blank
-// after it; 0 when there is none.
-std::size_t StatusCodeLength(std::string_view text) {
-  std::size_t i = 0;
-  for (int part = 0; part < 3; ++part) {
-    const std::size_t start = i;
-    while (i < text.size() && IsDigit(text[i]) && i - start < 3) ++i;
-    if (i == start) return 0;
-    if (part < 2) {
-      if (i == text.size() || text[i] != '.') return 0;
-      ++i;
-    }
-  }
-  if (i == text.size()) return i;
-  return text[i] == ' ' ? i + 1 : 0;
-}
-
-// A string that wipes itself when it goes (for texts derived from the password).
-struct SecretText {
-  std::string text;
-  SecretText() = default;
-  explicit SecretText(std::string t) : text(std::move(t)) {}
-  SecretText(const SecretText&) = delete;
-  SecretText& operator=(const SecretText&) = delete;
-  ~SecretText() { platform::WipeString(text); }
-};
+using platform::SecretText;
 
 }  // namespace
 
 bool IsPlainAddress(std::string_view address) {
-  for (const char c : address) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || c == ' ' || c == '<' || c == '>') return false;
-  }
-  return true;
+  return address.find_first_of(" <>") == std::string_view::npos &&
+         !HasControlCharacter(address, /*allow_tab=*/false);
 }
 
 std::string DotStuff(std::string_view line) {
@@ -69,10 +44,15 @@ std::string DotStuff(std::string_view line) {
 }
 
 std::string EncodeBase64(std::string_view bytes) {
+  std::string out;
+  AppendBase64(bytes, out);
+  return out;
+}
+
+void AppendBase64(std::string_view bytes, std::string& out) {
   static constexpr char kAlphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+  platform::ReserveSecret(out, out.size() + (bytes.size() + 2) / 3 * 4);
   std::size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
     const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
@@ -92,12 +72,12 @@ std::string EncodeBase64(std::string_view bytes) {
     out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
     out += '=';
   }
-  return out;
 }
 
 bool DecodeBase64(std::string_view text, std::string& bytes) {
   bytes.clear();
   if (text.size() % 4 != 0) return false;
+  platform::ReserveSecret(bytes, text.size() / 4 * 3);
   auto value = [](char c) -> int {
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -144,19 +124,6 @@ void SmtpClient::Disconnect() {
   logged_in_ = false;
 }
 
-std::string SmtpClient::Masked(std::string_view text) const {
-  if (Password.empty()) return std::string(text);
-  SecretText plain;
-  plain.text.reserve(UserName.size() + Password.size() + 2);
-  plain.text.append(1, '\0').append(UserName).append(1, '\0').append(Password);
-  const SecretText encoded(EncodeBase64(Password));
-  const SecretText encoded_plain(EncodeBase64(plain.text));
-  for (const std::string* form : {&Password, &encoded.text, &encoded_plain.text}) {
-    if (text.find(*form) != std::string_view::npos) return "***";
-  }
-  return std::string(text);
-}
-
 void SmtpClient::SetResult(int code, std::string text) {
   result_code_ = code;
   result_string_ = std::move(text);
@@ -190,22 +157,19 @@ bool SmtpClient::ReadLine(std::string& line) {
 
 bool SmtpClient::ReadReply() {
   reply_lines_.clear();
+  // The reply's lines in full: whatever a server sends back, ShownReply keeps the password out
+  // of the result text.
+  std::vector<std::string> lines;
   std::string line;
   for (;;) {
     if (!ReadLine(line)) return false;
-    const bool code_ok = line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0])) &&
-                         std::isdigit(static_cast<unsigned char>(line[1])) &&
-                         std::isdigit(static_cast<unsigned char>(line[2])) &&
-                         (line.size() == 3 || line[3] == ' ' || line[3] == '-');
-    if (!code_ok) return LocalFailure("malformed reply: " + Masked(line).substr(0, 80));
+    lines.push_back(line);
+    if (ReplyCodeLength(line) == 0) {
+      return LocalFailure("malformed reply: " + ShownReply(lines, Password, kMaxShownMalformed));
+    }
     reply_lines_.push_back(line.size() > 4 ? line.substr(4) : std::string());
     if (line.size() == 3 || line[3] == ' ') {
-      // Whatever a server sends back, the password does not leave through the result text; the
-      // codes before the text are the protocol's own and stay as they are.
-      const std::string_view text =
-          std::string_view(line).substr(std::min<std::size_t>(4, line.size()));
-      const std::size_t codes = std::min(line.size(), 4 + StatusCodeLength(text));
-      SetResult(std::stoi(line.substr(0, 3)), line.substr(0, codes) + Masked(line.substr(codes)));
+      SetResult(std::stoi(line.substr(0, 3)), ShownReply(lines, Password));
       return true;
     }
     if (reply_lines_.size() > kMaxReplyLines) return LocalFailure("reply too long");
@@ -214,11 +178,11 @@ bool SmtpClient::ReadReply() {
 
 bool SmtpClient::Command(std::string_view line) {
   if (!connected_) return LocalFailure("not connected");
-  if (HasLineBreak(line)) return LocalFailure("command holds a line break");
+  if (HasLineBreakOrNul(line)) return LocalFailure("command holds a line break or NUL");
   // The AUTH commands carry the password: this copy is wiped once sent.
   SecretText out;
-  out.text.reserve(line.size() + 2);
-  out.text.append(line).append("\r\n");
+  out.Reserve(line.size() + 2);
+  out.Append(line).Append("\r\n");
   if (!stream_->Write(out.text)) return LocalFailure(stream_->LastError());
   return ReadReply();
 }
@@ -268,20 +232,22 @@ bool SmtpClient::Authenticate() {
   auto offered = [&](const char* m) {
     return std::find(mechs.begin(), mechs.end(), m) != mechs.end();
   };
+  // Every text that holds the password, or its encoding, is built in place and wiped.
   if (offered("PLAIN")) {
     SecretText plain;
-    plain.text.reserve(UserName.size() + Password.size() + 2);
-    plain.text.append(1, '\0').append(UserName).append(1, '\0').append(Password);
-    const SecretText token(EncodeBase64(plain.text));
+    plain.Reserve(UserName.size() + Password.size() + 2);
+    plain.Append(1, '\0').Append(UserName).Append(1, '\0').Append(Password);
     SecretText command;
-    command.text.reserve(11 + token.text.size());
-    command.text.append("AUTH PLAIN ").append(token.text);
+    command.Reserve(11 + (plain.text.size() + 2) / 3 * 4);
+    command.Append("AUTH PLAIN ");
+    AppendBase64(plain.text, command.text);
     return Command(command.text) && result_code_ == 235;
   }
   if (offered("LOGIN")) {
     if (!Command("AUTH LOGIN") || result_code_ != 334) return false;
     if (!Command(EncodeBase64(UserName)) || result_code_ != 334) return false;
-    const SecretText token(EncodeBase64(Password));
+    SecretText token;
+    AppendBase64(Password, token.text);
     return Command(token.text) && result_code_ == 235;
   }
   return LocalFailure("the server offers neither AUTH PLAIN nor AUTH LOGIN");
@@ -334,7 +300,7 @@ bool SmtpClient::MailTo(std::string_view to) {
 
 bool SmtpClient::MailData(const std::vector<std::string>& lines) {
   for (const std::string& l : lines) {
-    if (HasLineBreak(l)) return Refuse("message line holds a line break");
+    if (HasLineBreakOrNul(l)) return Refuse("message line holds a line break or NUL");
   }
   if (!Command("DATA") || result_code_ != 354) return false;
   std::string data;

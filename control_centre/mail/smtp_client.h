@@ -6,10 +6,10 @@
 // no STARTTLS, or presents a certificate that is not valid for TargetHost, makes Login fail before
 // any credential is sent. ResultString() is the last line of the server's last reply, or a short
 // description of a local failure (no connection, TLS refused, the deadline passed). It never holds
-// the password, in plain or encoded form: where a reply's text (after its reply code and
-// enhanced status code) holds it, that text reads "***" as a whole, so that not even the places
-// where a short password occurs show. The client's copies of the password, and the commands
-// that carry it, are wiped once used.
+// the password, in any letter case, in plain or base64 form, nor a part of it: where a reply may
+// reveal it, its text after the codes reads "***" as a whole (the rule is ShownReply's, in
+// reply_text.h), and control characters in a reply are escaped. The client's copies of the
+// password, and the commands that carry it, are built in place and wiped once used.
 
 #include <cstdint>
 #include <memory>
@@ -48,7 +48,7 @@ class SmtpClient {
   bool MailFrom(std::string_view from, std::int64_t size);
   bool MailTo(std::string_view to);
   // DATA: every line is sent with CRLF, a leading "." doubled; then the end mark. A line that
-  // holds CR or LF is refused before anything is sent.
+  // holds CR, LF or NUL is refused before anything is sent.
   bool MailData(const std::vector<std::string>& lines);
   // QUIT when the session is usable, then closes the connection. The outcome is that of QUIT.
   bool Logout();
@@ -63,15 +63,14 @@ class SmtpClient {
  private:
   bool Ehlo();
   bool Authenticate();
-  // Sends one command line (CRLF added) and reads the reply; false on an I/O failure.
+  // Sends one command line (CRLF added) and reads the reply; false on an I/O failure. A line with
+  // CR, LF or NUL is refused and ends the session.
   bool Command(std::string_view line);
   bool ReadReply();
   bool ReadLine(std::string& line);
   bool LocalFailure(std::string text);
   bool Refuse(std::string text);
   void SetResult(int code, std::string text);
-  // The text as the result may show it: "***" when it holds the password in any form sent.
-  std::string Masked(std::string_view text) const;
   bool HasExtension(std::string_view keyword) const;
   std::vector<std::string> AuthMechanisms() const;
   void Disconnect();
@@ -86,15 +85,20 @@ class SmtpClient {
   bool logged_in_ = false;
 };
 
-// True for an address that can stand between the angle brackets of MAIL FROM or RCPT TO as it
-// is: no blank, '<', '>' or control character (NUL, line breaks, tab, DEL) in it. Any of these
-// could end the address early and add a parameter or a command of the sender's choosing.
+// True for an address that can stand between the angle brackets of MAIL FROM or RCPT TO, and in
+// a header line, as it is: no blank, '<', '>' or control character (NUL, line breaks, tab, DEL,
+// C1 controls such as NEL, the line and paragraph separators U+2028 and U+2029) in it. Any of
+// these could end the address or the line early and add a parameter, a command or a header of
+// the sender's choosing.
 bool IsPlainAddress(std::string_view address);
 
 // The line as it goes into the DATA stream: a leading "." doubled.
 std::string DotStuff(std::string_view line);
 // Standard base64 with padding.
 std::string EncodeBase64(std::string_view bytes);
+// The same appended to `out` in place: for secrets, no copy of the encoding is left behind (out's
+// old buffer is wiped when it has to grow).
+void AppendBase64(std::string_view bytes, std::string& out);
 // Standard base64 with padding into `bytes`; false for anything else.
 bool DecodeBase64(std::string_view text, std::string& bytes);
 

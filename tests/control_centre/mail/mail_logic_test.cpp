@@ -3,7 +3,10 @@
 // thread's completion rules.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "control_centre/mail/smtp_client.h"
@@ -90,6 +93,16 @@ TEST(MailTls, OnlyThePortText465MeansTlsFromTheFirstByte) {
   }
 }
 
+// The name is resolved on a thread of its own (within the connect time): its outcome, and that of
+// the connect after it, come back as before.
+TEST(MailTls, ConnectReportsAnUnknownNameAndARefusedConnection) {
+  auto stream = platform::NewSecureStream();
+  EXPECT_FALSE(stream->Connect("name.invalid", "25", 5000, 1000));
+  EXPECT_EQ(stream->LastError().rfind("cannot resolve the server: ", 0), 0u) << stream->LastError();
+  EXPECT_FALSE(stream->Connect("127.0.0.1", "1", 5000, 1000));
+  EXPECT_EQ(stream->LastError().rfind("connection failed", 0), 0u) << stream->LastError();
+}
+
 TEST(MailSecret, ProtectedPasswordReadsBackAndIsNotInClear) {
   const std::string secret = "pä55-wörd\x01";
   const auto blob = platform::ProtectSecret(secret);
@@ -117,6 +130,122 @@ TEST(MailSecret, WipeStringZeroesTheWholeBufferAndEmptiesIt) {
   char bytes[8] = {'s', 'e', 'c', 'r', 'e', 't', '!', '!'};
   platform::SecureZero(bytes, sizeof bytes);
   for (char b : bytes) EXPECT_EQ(b, 0);
+}
+
+// A server in memory: it greets, then answers each command line with the next reply of its
+// script. It keeps nothing of what it is sent.
+class ScriptedStream : public platform::SecureStream {
+ public:
+  explicit ScriptedStream(std::vector<std::string> replies) : replies_(std::move(replies)) {}
+  void SetDeadline(std::chrono::steady_clock::time_point) override {}
+  bool Connect(const std::string&, const std::string&, int, int) override {
+    pending_ = "220 mail.test\r\n";
+    return true;
+  }
+  bool StartTls(const std::string&, const platform::TlsTrust&) override { return tls_ = true; }
+  bool IsTls() const override { return tls_; }
+  bool Write(std::string_view data) override {
+    for (const char c : data) {
+      if (c == '\n' && next_ < replies_.size()) pending_ += replies_[next_++] + "\r\n";
+    }
+    return true;
+  }
+  bool Read(std::string& out) override {
+    if (pending_.empty()) return false;
+    out += pending_;
+    pending_.clear();
+    return true;
+  }
+  std::string LocalAddress() const override { return "127.0.0.1"; }
+  void Close() override {}
+  const std::string& LastError() const override { return error_; }
+
+ private:
+  std::vector<std::string> replies_;
+  std::size_t next_ = 0;
+  std::string pending_, error_;
+  bool tls_ = false;
+};
+
+constexpr std::size_t kStackArea = 48 * 1024;
+
+// Zeroes the stack below the caller's frame, so that what is found there afterwards was left by
+// the calls made since.
+[[gnu::noinline]] void ClearStackBelow() {
+  volatile char area[kStackArea + 8192];
+  for (auto& c : area) c = 0;
+}
+
+// Whether the stack below the caller's frame holds 8 bytes in a row of the secret. It calls
+// nothing, so that it overwrites nothing there but its own frame.
+[[gnu::noinline, gnu::no_sanitize("address", "undefined")]] bool StackBelowHolds(const char* secret,
+                                                                                 std::size_t size) {
+  volatile char mark = 0;
+  const auto top = reinterpret_cast<std::uintptr_t>(&mark);
+  for (std::uintptr_t at = top - kStackArea; at + 8 <= top; ++at) {
+    const auto* p = reinterpret_cast<const volatile char*>(at);
+    for (std::size_t i = 0; i + 8 <= size; ++i) {
+      std::size_t k = 0;
+      while (k < 8 && p[k] == secret[i + k]) ++k;
+      if (k == 8) return true;
+    }
+  }
+  return false;
+}
+
+[[gnu::noinline]] bool LoginOverScript(const std::string& user, const std::string& password,
+                                       const std::string& mechanism) {
+  std::vector<std::string> replies{"250-mail.test\r\n250 AUTH " + mechanism};
+  if (mechanism == "LOGIN") replies.insert(replies.end(), {"334 VXNlcm5hbWU6", "334 UGFzc3dvcmQ6"});
+  replies.push_back("235 2.7.0 Authentication successful");
+  mail::SmtpClient client(std::make_unique<ScriptedStream>(std::move(replies)));
+  client.TargetHost = "mail.test";
+  client.UserName = user;
+  client.Password = password;
+  client.FullSSL = true;
+  return client.Login();
+}
+
+// Takes the secret out of its protected form, and wipes it.
+[[gnu::noinline]] std::size_t UnprotectedSize(const std::string& protected_form) {
+  auto secret = platform::UnprotectSecret(protected_form);
+  if (!secret) return 0;
+  const std::size_t size = secret->size();
+  platform::WipeString(*secret);
+  return size;
+}
+
+// Short secrets fit a string's inline buffer, where a string that is moved from, or that grows
+// into the heap, leaves its bytes behind: the password and the AUTH tokens are built in place
+// and wiped, so nothing of them stays on the stack once the login is done.
+TEST(MailSecret, NoCopyOfAShortPasswordOrItsTokenIsLeftOnTheStack) {
+  struct Case {
+    const char* mechanism;
+    std::string password, token;
+  };
+  const Case cases[] = {
+      {"LOGIN", "Pw-0f-9ch", EncodeBase64("Pw-0f-9ch")},
+      {"PLAIN", "Pw-0f6", EncodeBase64(std::string("\0u\0Pw-0f6", 9))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mechanism);
+    ClearStackBelow();
+    const bool logged_in = LoginOverScript("u", c.password, c.mechanism);
+    const bool password_left = StackBelowHolds(c.password.data(), c.password.size());
+    const bool token_left = StackBelowHolds(c.token.data(), c.token.size());
+    EXPECT_TRUE(logged_in);
+    EXPECT_FALSE(password_left);
+    EXPECT_FALSE(token_left);
+  }
+
+  // Nor when the password is taken out of its protected form.
+  const auto protected_form = platform::ProtectSecret("Pw-0f-9ch");
+  ASSERT_TRUE(protected_form.has_value());
+  ClearStackBelow();
+  const std::size_t size = UnprotectedSize(*protected_form);
+  const bool password_left = StackBelowHolds("Pw-0f-9ch", 9);
+  EXPECT_EQ(size, 9u);
+  EXPECT_FALSE(password_left);
 }
 
 TEST(MailSettings, ReadBackAsWrittenWithThePasswordProtected) {

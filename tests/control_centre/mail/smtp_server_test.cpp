@@ -1,13 +1,59 @@
 // The mail sender against a real SMTP server on the loopback address: Debian's aiosmtpd with a
 // test CA and certificates made at test time. Natively only; skipped where /usr/bin/python3 has
 // no aiosmtpd or OpenSSL 3 cannot be loaded (the static 32-bit build).
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
+#include <future>
+#include <mutex>
 
 #include "control_centre/mail/smtp_client.h"
 #include "mail_test_support.h"
 #include "platform/tls.h"
 #include "smtp_test_server.h"
 #include "tests/support/temp_dir.h"
+
+#ifdef VX_MAIL_TEST_OWN_RESOLVER
+// A name resolver that gives no answer for kSlowHost until the test lets it; every other name
+// goes to the system's resolver.
+namespace {
+
+constexpr char kSlowHost[] = "slow-resolver.test";
+
+struct SlowResolver {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool answer = true;  // false: a lookup of kSlowHost waits until it turns true
+  int waiting = 0;     // lookups of kSlowHost not yet answered
+};
+
+SlowResolver& Slow() {
+  static auto* resolver = new SlowResolver;  // never freed: a lookup may end after the tests
+  return *resolver;
+}
+
+}  // namespace
+
+extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo* hints,
+                           addrinfo** result) {
+  if (node && std::strcmp(node, kSlowHost) == 0) {
+    SlowResolver& slow = Slow();
+    std::unique_lock<std::mutex> lock(slow.mutex);
+    ++slow.waiting;
+    slow.changed.wait(lock, [&] { return slow.answer; });
+    --slow.waiting;
+    slow.changed.notify_all();
+    return EAI_NONAME;
+  }
+  using Resolve = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
+  static const auto system_resolver = reinterpret_cast<Resolve>(dlsym(RTLD_NEXT, "getaddrinfo"));
+  return system_resolver(node, service, hints, result);
+}
+#endif
 
 namespace vx_test {
 namespace {
@@ -180,8 +226,9 @@ TEST_F(MailServer, CertificateForAnotherHostNamesTheMismatch) {
             std::string::npos);
 }
 
-// The result text is the fixed prefix and the server's reply. Only the reply's text (after its
-// codes) is searched for the password, and where it holds it, it reads "***" as a whole.
+// The result text is the fixed prefix and the server's reply. Where the reply holds the password
+// or a part of it, its text after the codes reads "***" as a whole, and where the codes hold it
+// too, nothing but "***" is left; the fixed prefix is not the reply.
 TEST_F(MailServer, WrongPasswordGivesTheServersReplyOnly) {
   auto server = Start(Server());
   struct Case {
@@ -192,8 +239,8 @@ TEST_F(MailServer, WrongPasswordGivesTheServersReplyOnly) {
       {"wrong-password", "SMTP 登录失败: 535 5.7.8 Authentication credentials invalid"},
       {"SMTP", "SMTP 登录失败: 535 5.7.8 Authentication credentials invalid"},
       {"登录失败", "SMTP 登录失败: 535 5.7.8 Authentication credentials invalid"},
-      {"5", "SMTP 登录失败: 535 5.7.8 Authentication credentials invalid"},
-      {"5.7.8", "SMTP 登录失败: 535 5.7.8 Authentication credentials invalid"},
+      {"5", "SMTP 登录失败: ***"},
+      {"5.7.8", "SMTP 登录失败: ***"},
       {"credentials", "SMTP 登录失败: 535 5.7.8 ***"},
       {"e", "SMTP 登录失败: 535 5.7.8 ***"},
   };
@@ -204,6 +251,149 @@ TEST_F(MailServer, WrongPasswordGivesTheServersReplyOnly) {
   }
   EXPECT_TRUE(server->Messages().empty());
 }
+
+std::string WithoutPadding(std::string base64) {
+  base64.erase(base64.find_last_not_of('=') + 1);
+  return base64;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A server that answers AUTH with the password in any form it likes: the result text never
+// shows it, nor a part of it.
+TEST_F(MailServer, AReplyThatGivesThePasswordBackInAnyFormIsHidden) {
+  auto o = Server();
+  o.auth_reply_file = dir.Path("auth-reply");
+  auto server = Start(o);
+  const std::string pw = kPassword;
+  const std::string nul(1, '\0');
+  const std::string plain_token = mail::EncodeBase64(nul + kUser + nul + pw);
+  const std::string login_token = mail::EncodeBase64(pw);  // "UHctMGYtdGhlLWFjY291bnQ="
+  const std::string hidden = "SMTP 登录失败: 535 5.7.8 ***";
+  struct Case {
+    const char* what;
+    std::string password, reply, text;
+  };
+  const Case cases[] = {
+      {"in clear", pw, "535 5.7.8 bad " + pw, hidden},
+      {"upper case", pw, "535 5.7.8 bad PW-0F-THE-ACCOUNT", hidden},
+      {"mixed case", pw, "535 5.7.8 bad pW-0F-tHE-aCCOUNT", hidden},
+      {"a part of it", pw, "535 5.7.8 bad -tHe-", hidden},
+      {"glued to other words", pw, "535 5.7.8 badPw-0f-the-accountX", hidden},
+      {"AUTH LOGIN form, padded", pw, "535 5.7.8 bad " + login_token, hidden},
+      {"base64 without padding", pw, "535 5.7.8 bad " + WithoutPadding(login_token), hidden},
+      {"base64 in upper case", pw, "535 5.7.8 bad " + Upper(login_token), hidden},
+      {"base64 of the password in upper case", pw, "535 5.7.8 bad " + mail::EncodeBase64(Upper(pw)),
+       hidden},
+      {"base64 split by blanks", pw, "535 5.7.8 UHct MGYt dGhl LWFj Y291 bnQ", hidden},
+      {"AUTH PLAIN form, padded", pw, "535 5.7.8 bad " + plain_token, hidden},
+      {"AUTH PLAIN form without padding", pw, "535 5.7.8 bad " + WithoutPadding(plain_token),
+       hidden},
+      {"base64 one byte into a token", pw,
+       "535 5.7.8 bad" + WithoutPadding(mail::EncodeBase64("x" + pw)), hidden},
+      {"base64 two bytes into a token", pw,
+       "535 5.7.8 bad" + WithoutPadding(mail::EncodeBase64("xy" + pw)), hidden},
+      {"split over two lines", pw, "535-5.7.8 bad Pw-0f-th\r\n535 5.7.8 e-account", hidden},
+      {"split into pieces too short to count alone", pw,
+       "535-5.7.8 Pw-\r\n535-5.7.8 0f-\r\n535-5.7.8 the\r\n535-5.7.8 -ac\r\n535-5.7.8 cou\r\n"
+       "535 5.7.8 nt",
+       hidden},
+      {"base64 split into pieces too short to count alone", pw,
+       "535-5.7.8 UHct\r\n535-5.7.8 MGYt\r\n535-5.7.8 dGhl\r\n535-5.7.8 LWFj\r\n535-5.7.8 Y291\r\n"
+       "535 5.7.8 bnQ",
+       hidden},
+      {"in an earlier line only", pw, "535-5.7.8 bad " + pw + "\r\n535 5.7.8 no", hidden},
+      {"letters outside ASCII in another case", "Пароль-дня", "535 5.7.8 bad ПАРОЛЬ-ДНЯ", hidden},
+      {"in the codes", "1.2.3 secret", "535 1.2.3 secret", "SMTP 登录失败: ***"},
+      {"in the codes only", "5.7.8", "535 5.7.8 bad", "SMTP 登录失败: ***"},
+      // What holds no part of the password stays as the server said it.
+      {"the server's own words", pw, "535 5.7.8 Authentication credentials invalid",
+       "SMTP 登录失败: 535 5.7.8 Authentication credentials invalid"},
+      {"several lines: the last one", pw, "535-5.7.8 first\r\n535 5.7.8 second",
+       "SMTP 登录失败: 535 5.7.8 second"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(o.auth_reply_file, std::ios::binary | std::ios::trunc) << c.reply;
+    auto t = Send(server->PortText(), c.password);
+    EXPECT_FALSE(t->Success());
+    EXPECT_EQ(t->ResultText(), c.text);
+  }
+  EXPECT_TRUE(server->Messages().empty());
+}
+
+// Control characters in a reply reach the result text only escaped.
+TEST_F(MailServer, ControlCharactersInAReplyAreEscaped) {
+  auto o = Server();
+  o.auth_reply_file = dir.Path("auth-reply");
+  auto server = Start(o);
+  struct Case {
+    std::string reply, text;
+  };
+  const Case cases[] = {
+      {"535 5.7.8 a\x1b[2Jb\x0b\x7f\tc\rd", "535 5.7.8 a\\x1b[2Jb\\x0b\\x7f\\x09c\\x0dd"},
+      {"535 5.7.8 a\xc2\x85"
+       "b\xe2\x80\xa8"
+       "c\xe2\x80\xa9"
+       "d",
+       "535 5.7.8 a\\u0085b\\u2028c\\u2029d"},
+      {"535 5.7.8 a\xff\xc3"
+       "b",
+       "535 5.7.8 a\\xff\\xc3b"},  // not UTF-8
+      {"535 5.7.8 认证失败 ä", "535 5.7.8 认证失败 ä"},
+      {std::string("5\0"
+                   "35 bad",
+                   8),
+       "malformed reply: 5\\x0035 bad"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(o.auth_reply_file, std::ios::binary | std::ios::trunc) << c.reply;
+    auto t = Send(server->PortText(), kPassword);
+    EXPECT_EQ(t->ResultText(), "SMTP 登录失败: " + c.text);
+  }
+}
+
+#ifdef VX_MAIL_TEST_OWN_RESOLVER
+// The name lookup counts against the 15 s of the connect and the deadline of the send: a
+// resolver that does not answer holds neither up, and answering late harms nothing.
+TEST_F(MailServer, ASlowNameLookupCountsAgainstTheConnectTimeAndTheDeadline) {
+  SlowResolver& slow = Slow();
+  {
+    std::lock_guard<std::mutex> lock(slow.mutex);
+    slow.answer = false;
+  }
+  runtime.send_deadline_ms = 500;
+  auto by_deadline = std::async(std::launch::async, [&] {
+    TEmailSendThread t(runtime, kSlowHost, "587", kUser, kPassword, kUser, kRecipient, "s", "b");
+    t.Execute();
+    return t.ResultText();
+  });
+  auto by_connect_time = std::async(std::launch::async, [&] {
+    mail::SmtpClient client(platform::NewSecureStream());
+    client.TargetHost = kSlowHost;
+    client.TargetPort = "587";
+    client.ConnectTimeoutMs = 500;
+    client.Login();
+    return client.ResultString();
+  });
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const bool ended = by_deadline.wait_until(limit) == std::future_status::ready &&
+                     by_connect_time.wait_until(limit) == std::future_status::ready;
+  {
+    std::unique_lock<std::mutex> lock(slow.mutex);
+    slow.answer = true;
+    slow.changed.notify_all();
+    EXPECT_TRUE(
+        slow.changed.wait_for(lock, std::chrono::seconds(20), [&] { return slow.waiting == 0; }));
+  }
+  EXPECT_TRUE(ended) << "a send waited for the resolver past its time";
+  EXPECT_EQ(by_deadline.get(), std::string("SMTP 登录失败: ") + platform::kTlsDeadlineText);
+  EXPECT_EQ(by_connect_time.get(), "cannot resolve the server: timed out");
+}
+#endif
 
 TEST_F(MailServer, RefusalsNameTheStepAndNeverThePassword) {
   struct Case {
@@ -250,29 +440,40 @@ TEST_F(MailServer, LineBreaksInAddressesOrSubjectAreRefusedBeforeConnecting) {
 }
 
 // Bytes in an address that would end it early (and add an ESMTP parameter or another command),
-// or a NUL in the subject, stop the send before it connects.
-TEST_F(MailServer, AddressesThatCouldEndEarlyAreRefusedBeforeConnecting) {
+// a control character in the subject's header line, or a NUL in the body stop the send before it
+// connects.
+TEST_F(MailServer, ControlCharactersAndBytesThatEndAnAddressAreRefusedBeforeConnecting) {
   auto server = Start(Server());
   struct Case {
-    std::string from, to, subject, text;
+    std::string from, to, subject, body, text;
   };
   const std::string address = "发送过程中出错: 邮件地址不能包含空白、尖括号或控制字符";
+  const std::string subject = "发送过程中出错: 邮件主题不能包含控制字符";
   const Case cases[] = {
-      {"me@mail.test> RET=FULL", kRecipient, "s", address},
-      {kUser, "you@mail.test> NOTIFY=NEVER", "s", address},
-      {"me@mail.test>", kRecipient, "s", address},
-      {kUser, "<you@mail.test", "s", address},
-      {std::string("me@mail.test\0x", 14), kRecipient, "s", address},
-      {kUser, std::string("you@mail.test\0", 14), "s", address},
-      {"me @mail.test", kRecipient, "s", address},
-      {kUser, "you@mail.test\t", "s", address},
-      {kUser, kRecipient, std::string("s\0X-Injected: 1", 15),
-       "发送过程中出错: 邮件主题不能包含空字符"},
+      {"me@mail.test> RET=FULL", kRecipient, "s", "b", address},
+      {kUser, "you@mail.test> NOTIFY=NEVER", "s", "b", address},
+      {"me@mail.test>", kRecipient, "s", "b", address},
+      {kUser, "<you@mail.test", "s", "b", address},
+      {std::string("me@mail.test\0x", 14), kRecipient, "s", "b", address},
+      {kUser, std::string("you@mail.test\0", 14), "s", "b", address},
+      {"me @mail.test", kRecipient, "s", "b", address},
+      {kUser, "you@mail.test\t", "s", "b", address},
+      {"me@mail.test\xc2\x85", kRecipient, "s", "b", address},
+      {kUser, "you@mail.test\xe2\x80\xa8", "s", "b", address},
+      {kUser, kRecipient, std::string("s\0X-Injected: 1", 15), "b", subject},
+      {kUser, kRecipient, "s\x0bX", "b", subject},
+      {kUser, kRecipient, "s\x1b[2J", "b", subject},
+      {kUser, kRecipient, "s\x7f", "b", subject},
+      {kUser, kRecipient, "s\xc2\x85X-Injected: 1", "b", subject},
+      {kUser, kRecipient, "s\xe2\x80\xa8X-Injected: 1", "b", subject},
+      {kUser, kRecipient, "s\xe2\x80\xa9X", "b", subject},
+      {kUser, kRecipient, "s", std::string("line\r\nb\0c", 9),
+       "发送过程中出错: 邮件正文不能包含空字符"},
   };
   for (const Case& c : cases) {
-    auto t = Send(server->PortText(), kPassword, "b", c.from, c.to, c.subject);
+    auto t = Send(server->PortText(), kPassword, c.body, c.from, c.to, c.subject);
     EXPECT_FALSE(t->Success());
-    EXPECT_EQ(t->ResultText(), c.text) << c.from << " / " << c.to;
+    EXPECT_EQ(t->ResultText(), c.text) << c.from << " / " << c.to << " / " << c.subject;
   }
   EXPECT_TRUE(server->Messages().empty());
   EXPECT_EQ(server->Events(), "");

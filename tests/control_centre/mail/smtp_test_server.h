@@ -107,6 +107,7 @@ class SmtpTestServer {
     std::string only_mechanism;  // PLAIN or LOGIN; empty: both
     std::string refuse;          // mail, rcpt or data
     std::string refuse_text;
+    std::string auth_reply_file;  // every AUTH is answered with this file's bytes
   };
 
   // Starts the server; Port() is 0 when it did not come up.
@@ -141,6 +142,7 @@ class SmtpTestServer {
     add("--only-mechanism", o.only_mechanism);
     add("--refuse", o.refuse);
     add("--refuse-text", o.refuse_text);
+    add("--auth-reply-file", o.auth_reply_file);
 
     int in[2], out[2];
     if (pipe(in) != 0) return;

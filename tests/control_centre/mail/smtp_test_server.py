@@ -5,6 +5,9 @@ Prints "PORT <n>" on stdout once it listens, then serves until stdin closes or -
 seconds pass. Every message it accepts is appended to --out as one line of name=hex fields (sender, recipients,
 the content after un-stuffing, in hex); every AUTH attempt is appended to --events.
 
+With --auth-reply-file, every AUTH is answered with the bytes of that file as they are at that
+moment (a line break in them makes a reply of several lines): a server that says what it likes.
+
 Modes "trickle" and "trickle-tls" (TLS from the first byte) send a greeting of 4000 bytes one
 byte every --trickle-ms milliseconds, a server that keeps a client waiting without ever being
 silent for long.
@@ -28,6 +31,7 @@ def main():
     p.add_argument("--only-mechanism", default="")
     p.add_argument("--refuse", default="", choices=["", "mail", "rcpt", "data"])
     p.add_argument("--refuse-text", default="550 5.7.1 refused")
+    p.add_argument("--auth-reply-file", default="")
     p.add_argument("--out", required=True)
     p.add_argument("--events", required=True)
     p.add_argument("--lifetime", type=float, default=60.0)
@@ -43,6 +47,9 @@ def main():
         password = auth_data.password.decode("utf-8", "replace")
         tls = server.transport.get_extra_info("ssl_object") is not None
         log_event(f"AUTH {mechanism} tls={tls} login={login}")
+        if a.auth_reply_file:
+            with open(a.auth_reply_file, "rb") as f:
+                return AuthResult(success=False, handled=False, message=f.read())
         ok = login == a.user and password == a.password
         return AuthResult(success=ok, handled=False)
 
