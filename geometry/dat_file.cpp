@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -149,8 +150,11 @@ bool DecodeDatImage(std::string image, std::vector<TDatSection>& sections) {
   return true;
 }
 
-std::optional<std::string> FindDatImageValue(std::string image, std::string_view section,
-                                             std::string_view key) {
+namespace {
+
+// FindDatImageValue on an image that it unscrambles where it lies.
+std::optional<std::string> FindValueInImage(std::string& image, std::string_view section,
+                                            std::string_view key) {
   const std::size_t n = image.size();
   if (n < kDatFileMinSize) return std::nullopt;
   if (std::memcmp(image.data(), kDatFileMagic.data(), kDatFileMagic.size()) != 0) {
@@ -200,14 +204,37 @@ std::optional<std::string> FindDatImageValue(std::string image, std::string_view
   return value;
 }
 
+// The image buffer of ReadDatFileValue, kept from call to call. A buffer the size of a large file
+// taken from the heap and given back at each call can cost fresh pages at each call: a heap gives
+// a large free block back to the system (Wine's does when it lies at the end of its committed
+// memory, as in a host that has no other block of that size to reuse), and the next call commits
+// and first touches every page again, under Wine several times the cost of reading the file. One
+// call at a time uses the kept buffer; a call that finds it in use reads into a buffer of its own.
+// A buffer grown past kKeptImageCapacity is given back after the call.
+constexpr std::size_t kKeptImageCapacity = std::size_t{4} << 20;
+std::mutex g_kept_image_mutex;
+std::string g_kept_image;
+
+}  // namespace
+
+std::optional<std::string> FindDatImageValue(std::string image, std::string_view section,
+                                             std::string_view key) {
+  return FindValueInImage(image, section, key);
+}
+
 std::string ReadDatFileValue(const std::string& file_name, std::string_view section,
                              std::string_view key, std::string_view def) {
   // As TDatFile's load: whatever goes wrong reading the file reads as no entry.
   try {
-    std::string image;
+    std::unique_lock<std::mutex> kept(g_kept_image_mutex, std::try_to_lock);
+    std::string own;
+    std::string& image = kept.owns_lock() ? g_kept_image : own;
+    std::optional<std::string> value;
     if (platform::FileExists(file_name) && platform::ReadWholeFile(file_name, image)) {
-      if (auto v = FindDatImageValue(std::move(image), section, key)) return std::move(*v);
+      value = FindValueInImage(image, section, key);
     }
+    if (image.capacity() > kKeptImageCapacity) std::string().swap(image);
+    if (value) return std::move(*value);
   } catch (...) {
   }
   return std::string(def);
