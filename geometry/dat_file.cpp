@@ -37,6 +37,15 @@ void PutCount(std::string& image, std::size_t count) {
 // The key of a line: its text before the first "=" (the whole line when it holds none).
 std::string_view KeyOf(std::string_view line) { return line.substr(0, line.find('=')); }
 
+// SameText(KeyOf(line), key) without searching the line for "=": the line's key is `key` when the
+// line begins with it (ASCII letter case aside), ends there or goes on with "=", and `key` holds
+// no "=" itself. A line of another length or initial is turned down by its first bytes.
+bool KeyOfLineIs(std::string_view line, std::string_view key) {
+  const std::size_t n = key.size();
+  if (line.size() < n || (line.size() > n && line[n] != '=')) return false;
+  return SameText(line.substr(0, n), key) && key.find('=') == std::string_view::npos;
+}
+
 const TDatSection* FindSection(const std::vector<TDatSection>& sections, std::string_view name) {
   for (const auto& s : sections) {
     if (SameText(s.Name, name)) return &s;
@@ -189,7 +198,7 @@ std::optional<std::string> FindValueInImage(std::string& image, std::string_view
     for (std::int32_t j = 0; j < entry_count; ++j) {
       if (!reader.ReadText(k) || !reader.ReadText(v)) return std::nullopt;
       // The store keeps key "=" value as one line and takes the key up to its first "=".
-      if (look && !found && SameText(KeyOf(k), key)) {
+      if (look && !found && KeyOfLineIs(k, key)) {
         found = true;
         found_key = k;
         found_value = v;

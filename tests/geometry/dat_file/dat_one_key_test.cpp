@@ -32,7 +32,8 @@ std::string ImageOf(const std::string& body) {
 }
 
 TEST(FindDatImageValue, ReadsWhatTheStoreReads) {
-  const std::vector<std::string> names = {"S", "s", "T", "a", "A", "a=b", "A=B=c", "", "=", "b"};
+  const std::vector<std::string> names = {"S",     "s", "T", "a", "A", "a=b",
+                                          "A=B=c", "",  "=", "b", "ab"};
   std::mt19937 rng(20250314);
   auto pick = [&] { return names[rng() % names.size()]; };
   vx_test::TempDir dir;
