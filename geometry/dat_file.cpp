@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 
@@ -35,6 +36,15 @@ void PutCount(std::string& image, std::size_t count) {
 
 // The key of a line: its text before the first "=" (the whole line when it holds none).
 std::string_view KeyOf(std::string_view line) { return line.substr(0, line.find('=')); }
+
+// SameText(KeyOf(line), key) without searching the line for "=": the line's key is `key` when the
+// line begins with it (ASCII letter case aside), ends there or goes on with "=", and `key` holds
+// no "=" itself. A line of another length or initial is turned down by its first bytes.
+bool KeyOfLineIs(std::string_view line, std::string_view key) {
+  const std::size_t n = key.size();
+  if (line.size() < n || (line.size() > n && line[n] != '=')) return false;
+  return SameText(line.substr(0, n), key) && key.find('=') == std::string_view::npos;
+}
 
 const TDatSection* FindSection(const std::vector<TDatSection>& sections, std::string_view name) {
   for (const auto& s : sections) {
@@ -149,8 +159,11 @@ bool DecodeDatImage(std::string image, std::vector<TDatSection>& sections) {
   return true;
 }
 
-std::optional<std::string> FindDatImageValue(std::string image, std::string_view section,
-                                             std::string_view key) {
+namespace {
+
+// FindDatImageValue on an image that it unscrambles where it lies.
+std::optional<std::string> FindValueInImage(std::string& image, std::string_view section,
+                                            std::string_view key) {
   const std::size_t n = image.size();
   if (n < kDatFileMinSize) return std::nullopt;
   if (std::memcmp(image.data(), kDatFileMagic.data(), kDatFileMagic.size()) != 0) {
@@ -185,7 +198,7 @@ std::optional<std::string> FindDatImageValue(std::string image, std::string_view
     for (std::int32_t j = 0; j < entry_count; ++j) {
       if (!reader.ReadText(k) || !reader.ReadText(v)) return std::nullopt;
       // The store keeps key "=" value as one line and takes the key up to its first "=".
-      if (look && !found && SameText(KeyOf(k), key)) {
+      if (look && !found && KeyOfLineIs(k, key)) {
         found = true;
         found_key = k;
         found_value = v;
@@ -200,14 +213,37 @@ std::optional<std::string> FindDatImageValue(std::string image, std::string_view
   return value;
 }
 
+// The image buffer of ReadDatFileValue, kept from call to call. A buffer the size of a large file
+// taken from the heap and given back at each call can cost fresh pages at each call: a heap gives
+// a large free block back to the system (Wine's does when it lies at the end of its committed
+// memory, as in a host that has no other block of that size to reuse), and the next call commits
+// and first touches every page again, under Wine several times the cost of reading the file. One
+// call at a time uses the kept buffer; a call that finds it in use reads into a buffer of its own.
+// A buffer grown past kKeptImageCapacity is given back after the call.
+constexpr std::size_t kKeptImageCapacity = std::size_t{4} << 20;
+std::mutex g_kept_image_mutex;
+std::string g_kept_image;
+
+}  // namespace
+
+std::optional<std::string> FindDatImageValue(std::string image, std::string_view section,
+                                             std::string_view key) {
+  return FindValueInImage(image, section, key);
+}
+
 std::string ReadDatFileValue(const std::string& file_name, std::string_view section,
                              std::string_view key, std::string_view def) {
   // As TDatFile's load: whatever goes wrong reading the file reads as no entry.
   try {
-    std::string image;
+    std::unique_lock<std::mutex> kept(g_kept_image_mutex, std::try_to_lock);
+    std::string own;
+    std::string& image = kept.owns_lock() ? g_kept_image : own;
+    std::optional<std::string> value;
     if (platform::FileExists(file_name) && platform::ReadWholeFile(file_name, image)) {
-      if (auto v = FindDatImageValue(std::move(image), section, key)) return std::move(*v);
+      value = FindValueInImage(image, section, key);
     }
+    if (image.capacity() > kKeptImageCapacity) std::string().swap(image);
+    if (value) return std::move(*value);
   } catch (...) {
   }
   return std::string(def);

@@ -87,7 +87,8 @@ std::optional<std::string> FindDatImageValue(std::string image, std::string_view
 
 // FindDatImageValue on the file at `file_name`: the same text as
 // TDatFile(file_name).ReadString(section, key, def), `def` when the file is missing, unreadable or
-// damaged or holds no such entry.
+// damaged or holds no such entry. Calls may run at once on several threads; the memory of the
+// image read (up to 4 MiB) is kept for the next call.
 std::string ReadDatFileValue(const std::string& file_name, std::string_view section,
                              std::string_view key, std::string_view def);
 

@@ -23,6 +23,10 @@
 //       fixed part's system calls made bare, and the scan as the difference; medians over N
 //       rounds (default 9). With --baseline, the VORLIX.dll of that folder is loaded as well and
 //       its fixed part is timed in the same rounds, alternating with the one under test.
+//       Before that, getZeroP the same way with a one-entry and a 10,000-entry vorlix_15.dat in
+//       each DLL's data folder, beside the floor of the large file (reading it and its CRC).
+//   vorlix_host <file> zero-point-file <entries>
+//       writes the bench's zero-point data file of that many entries, its instrument last.
 //   vorlix_host <dll folder> listen <port> <milliseconds> [<stop file>]
 //       binds 127.0.0.1:<port> (0: a free port), prints "listening on 127.0.0.1:<port>", then
 //       each datagram received, escaped, one a line, until the time is up or, once the stop
@@ -31,13 +35,18 @@
 #include <winsock2.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/contract.h"
+#include "geometry/crc32.h"
+#include "geometry/dat_file.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "platform/win_text.h"
@@ -315,15 +324,161 @@ double Median(std::vector<double> v) {
 
 // Another VORLIX.dll, loaded by its full path beside the one under test (the loader would hand
 // back the loaded module for the bare name), for a baseline in the same run.
-Export LoadBaseline(const Library& lib, std::string folder) {
-  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+HMODULE LoadBaseline(const Library& lib, const std::string& folder) {
   const HMODULE m = LoadLibraryExW(platform::Widen(folder + "VORLIX.dll").c_str(), nullptr,
                                    LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!m || m == lib.module) {
     std::fprintf(stderr, "cannot load a second VORLIX.dll from %s\n", folder.c_str());
     return nullptr;
   }
-  return reinterpret_cast<Export>(reinterpret_cast<void*>(GetProcAddress(m, "TWLIST_15new")));
+  return m;
+}
+
+Export ExportOf(HMODULE m, const char* name) {
+  return reinterpret_cast<Export>(reinterpret_cast<void*>(GetProcAddress(m, name)));
+}
+
+// The best of five batches of `iterations` calls, per call; `drain` runs after each batch.
+double BestPerCall(int iterations, const std::function<void()>& body,
+                   const std::function<void()>& drain) {
+  body();
+  drain();
+  double best = 1e9;
+  for (int batch = 0; batch < 5; ++batch) {
+    const double t0 = Seconds();
+    for (int i = 0; i < iterations; ++i) body();
+    best = std::min(best, (Seconds() - t0) / iterations);
+    drain();
+  }
+  return best;
+}
+
+// --- getZeroP with a large data file -------------------------------------------------------------
+
+constexpr int kZeroPointEntries = 10000;
+
+// The zero-point file image with `entries` entries, the bench record's instrument last.
+std::string ZeroPointImage(int entries) {
+  TDatSection s{common::kZeroPointSection, {}};
+  for (int i = 0; i + 1 < entries; ++i) {
+    s.Lines.push_back(std::to_string(100000 + i) + ".SZ=250314.0930");
+  }
+  s.Lines.push_back("600000.SH=250314.0930");
+  return EncodeDatImage({s});
+}
+
+std::string ZeroPointPath(const std::string& dll_folder) {
+  return dll_folder + common::kDataFolderName + "\\" + common::kZeroPointFile;
+}
+
+// The zero-point-file command: the file of argv[3] entries at the path argv[1].
+int ZeroPointFile(int argc, char** argv) {
+  if (argc < 4) return 2;
+  const std::string path = argv[1];
+  platform::CreateDirectories(platform::FolderOf(path));
+  platform::ReplaceFileAtomically(path, ZeroPointImage(std::atoi(argv[3])));
+  return 0;
+}
+
+// Writes the file through the zero-point-file command of a process of its own, as the centre
+// writes it for the host: 10,000 entries made in this process would leave free blocks of the
+// file's size in the C runtime's heap, which the DLL shares with this host, and its calls would
+// find one ready where a host may have none.
+bool WriteZeroPointFileElsewhere(const std::string& path, int entries) {
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(exe) + L"\" \"" + platform::Widen(path) +
+                         L"\" zero-point-file " + std::to_wstring(entries);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return false;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 1;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code == 0;
+}
+
+// What reading one entry of the file cannot do without: opening it, reading it whole into memory
+// that is kept from call to call (`buffer`), closing it and its CRC.
+std::uint32_t ReadFileAndCrc(const std::wstring& path, std::string& buffer) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  LARGE_INTEGER size{};
+  GetFileSizeEx(f, &size);
+  buffer.resize(static_cast<size_t>(size.QuadPart));
+  DWORD got = 0;
+  ::ReadFile(f, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr);
+  CloseHandle(f);
+  return got < 4 ? 0 : Crc32(reinterpret_cast<const unsigned char*>(buffer.data()), got - 4);
+}
+
+// One DLL's getZeroP in the zero-point bench: its data folder and its times per round.
+struct ZeroPointSubject {
+  const char* name;
+  Export fn;
+  std::string folder;
+  std::vector<double> one = {}, large = {}, ratio = {};
+};
+
+// getZeroP with a one-entry and a kZeroPointEntries-entry vorlix_15.dat beside each DLL, and the
+// floor of the large file (ReadFileAndCrc), in interleaved rounds; each round alternates which DLL
+// goes first. Goal: large <= 1.5 x (one entry + floor).
+void BenchZeroPoint(std::vector<ZeroPointSubject> subjects, int iterations, int rounds,
+                    const std::function<void()>& drain) {
+  const std::string files = subjects[0].folder + common::kDataFolderName + "\\";
+  const std::string one_file = files + "bench_zero_point_1.dat";
+  const std::string large_file = files + "bench_zero_point_large.dat";
+  if (!WriteZeroPointFileElsewhere(one_file, 1) ||
+      !WriteZeroPointFileElsewhere(large_file, kZeroPointEntries)) {
+    std::fprintf(stderr, "cannot write the zero-point files of the bench\n");
+    return;
+  }
+  const std::wstring large_path = platform::Widen(large_file);
+  Record record(3);
+  volatile std::uint32_t sink = 0;
+  std::string buffer;
+  std::vector<double> floor_t;
+  const auto time_all = [&](int round, const std::string& file,
+                            std::vector<double> ZeroPointSubject::*times) {
+    for (const auto& s : subjects) {
+      platform::CreateDirectories(s.folder + common::kDataFolderName);
+      CopyFileW(platform::Widen(file).c_str(), platform::Widen(ZeroPointPath(s.folder)).c_str(),
+                FALSE);
+    }
+    for (size_t k = 0; k < subjects.size(); ++k) {
+      ZeroPointSubject& s = subjects[(k + static_cast<size_t>(round)) % subjects.size()];
+      (s.*times).push_back(BestPerCall(
+          iterations, [&] { s.fn(record.get()); }, drain));
+    }
+  };
+  for (int round = 0; round < rounds; ++round) {
+    time_all(round, one_file, &ZeroPointSubject::one);
+    time_all(round, large_file, &ZeroPointSubject::large);
+    floor_t.push_back(BestPerCall(
+        iterations, [&] { sink = ReadFileAndCrc(large_path, buffer); }, drain));
+    for (auto& s : subjects) s.ratio.push_back(s.large.back() / (s.one.back() + floor_t.back()));
+  }
+  const double floor = Median(floor_t);
+  std::printf("getZeroP, vorlix_15.dat of %d entries (%zu bytes) against one entry:\n",
+              kZeroPointEntries, buffer.size());
+  std::printf("read + CRC of the large file: %.1f us\n", floor * 1e6);
+  for (const auto& s : subjects) {
+    std::printf(
+        "%-10s  one entry %.1f us, %d entries %.1f us: large / (one + read + CRC) = %.2f "
+        "(median of the rounds' ratios %.2f)\n",
+        s.name, Median(s.one) * 1e6, kZeroPointEntries, Median(s.large) * 1e6,
+        Median(s.large) / (Median(s.one) + floor), Median(s.ratio));
+  }
+  for (const auto& s : subjects) platform::RemoveFile(ZeroPointPath(s.folder));
+  platform::RemoveFile(one_file);
+  platform::RemoveFile(large_file);
 }
 
 int Bench(Library& lib, int argc, char** argv) {
@@ -334,6 +489,7 @@ int Bench(Library& lib, int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--baseline" && i + 1 < argc) {
       baseline_folder = argv[++i];
+      if (baseline_folder.back() != '\\' && baseline_folder.back() != '/') baseline_folder += '\\';
     } else if (a == "--rounds" && i + 1 < argc) {
       rounds = std::max(1, std::atoi(argv[++i]));
     } else {
@@ -341,8 +497,10 @@ int Bench(Library& lib, int argc, char** argv) {
     }
   }
   const Export fn = lib.ByName("TWLIST_15new");
-  const Export base = baseline_folder.empty() ? nullptr : LoadBaseline(lib, baseline_folder);
-  if (!baseline_folder.empty() && !base) return 1;
+  const HMODULE base_module =
+      baseline_folder.empty() ? nullptr : LoadBaseline(lib, baseline_folder);
+  if (!baseline_folder.empty() && !base_module) return 1;
+  const Export base = base_module ? ExportOf(base_module, "TWLIST_15new") : nullptr;
   vx_test::UdpReceiver status, ident;
   status.Bind("127.0.0.1", 0);
   ident.Bind("127.0.0.1", 0);
@@ -352,6 +510,11 @@ int Bench(Library& lib, int argc, char** argv) {
     ident.Drain(0, 0);
     status.Drain(0, 0);
   };
+  std::vector<ZeroPointSubject> subjects = {{"under test", lib.ByName("getZeroP"), lib.folder}};
+  if (base_module) {
+    subjects.push_back({"baseline", ExportOf(base_module, "getZeroP"), baseline_folder});
+  }
+  BenchZeroPoint(std::move(subjects), iterations, rounds, drain);
   Record full(61440);
   std::uint32_t x = 42;
   for (int i = 0; i < 61440; ++i) {
@@ -359,18 +522,8 @@ int Bench(Library& lib, int argc, char** argv) {
     full.param1()[static_cast<size_t>(i)] = static_cast<float>(170 + x % 9999831u);
   }
   Record none(0);
-  // The best of five batches of `iterations` calls, per call.
   const auto time = [&](const std::function<void()>& body) {
-    body();
-    drain();
-    double best = 1e9;
-    for (int batch = 0; batch < 5; ++batch) {
-      const double t0 = Seconds();
-      for (int i = 0; i < iterations; ++i) body();
-      best = std::min(best, (Seconds() - t0) / iterations);
-      drain();
-    }
-    return best;
+    return BestPerCall(iterations, body, drain);
   };
   const std::string log = lib.folder + "error_log.txt";
   const std::wstring wlog = platform::Widen(log);
@@ -470,6 +623,7 @@ int main(int argc, char** argv) {
   }
   const std::string cmd = argv[2];
   if (cmd == "listen") return Listen(argc, argv);
+  if (cmd == "zero-point-file") return ZeroPointFile(argc, argv);
   Library lib;
   if (!lib.Load(argv[1])) return 1;
   try {

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "geometry/crc32.h"
@@ -30,7 +32,8 @@ std::string ImageOf(const std::string& body) {
 }
 
 TEST(FindDatImageValue, ReadsWhatTheStoreReads) {
-  const std::vector<std::string> names = {"S", "s", "T", "a", "A", "a=b", "A=B=c", "", "=", "b"};
+  const std::vector<std::string> names = {"S",     "s", "T", "a", "A", "a=b",
+                                          "A=B=c", "",  "=", "b", "ab"};
   std::mt19937 rng(20250314);
   auto pick = [&] { return names[rng() % names.size()]; };
   vx_test::TempDir dir;
@@ -80,6 +83,37 @@ TEST(FindDatImageValue, ReadsWhatTheStoreReads) {
     }
   }
   EXPECT_EQ(ReadDatFileValue(dir.Path("missing.dat"), "S", "a", "<none>"), "<none>");
+}
+
+// ReadDatFileValue reads into one buffer kept between calls: calls from several threads at once
+// each still read their own file.
+TEST(ReadDatFileValue, CallsAtOnceEachReadTheirOwnFile) {
+  constexpr int kThreads = 4;
+  constexpr int kCalls = 300;
+  const auto key = [](int i) { return std::string(1, 'k').append(std::to_string(i)); };
+  const auto value = [](int t, int i) {
+    return std::to_string(t).append(1, ':').append(std::to_string(i));
+  };
+  vx_test::TempDir dir;
+  std::vector<std::string> paths;
+  for (int t = 0; t < kThreads; ++t) {
+    TDatSection s{"S", {}};  // files of different sizes, so a shared buffer would change size
+    for (int i = 0; i < 100 * (t + 1); ++i) s.Lines.push_back(key(i).append(1, '=') + value(t, i));
+    paths.push_back(dir.Path(std::to_string(t).append(".dat")));
+    platform::ReplaceFileAtomically(paths.back(), EncodeDatImage({s}));
+  }
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int call = 0; call < kCalls; ++call) {
+        const int i = call % (100 * (t + 1));
+        if (ReadDatFileValue(paths[t], "S", key(i), "<none>") != value(t, i)) ++wrong;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
