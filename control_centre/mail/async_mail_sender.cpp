@@ -10,8 +10,7 @@
 #include "platform/secret_store.h"
 #include "platform/thread.h"
 
-namespace centre {
-namespace mail {
+namespace centre::mail {
 namespace {
 
 MailRuntime* g_override = nullptr;
@@ -34,8 +33,6 @@ ScopedMailRuntime::ScopedMailRuntime(MailRuntime& runtime) : previous_(g_overrid
 }
 
 ScopedMailRuntime::~ScopedMailRuntime() { g_override = previous_; }
-
-}  // namespace mail
 
 namespace {
 
@@ -69,7 +66,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-TEmailSendThread::TEmailSendThread(const mail::MailRuntime& runtime, const std::string& host,
+TEmailSendThread::TEmailSendThread(const MailRuntime& runtime, const std::string& host,
                                    const std::string& port, const std::string& user_name,
                                    const std::string& password, const std::string& from,
                                    const std::string& to, const std::string& subject,
@@ -131,7 +128,7 @@ void TEmailSendThread::DoComplete() {
 }
 
 void TEmailSendThread::Execute() {
-  FSmtp = std::make_unique<mail::SmtpClient>(platform::NewSecureStream());
+  FSmtp = std::make_unique<SmtpClient>(platform::NewSecureStream());
   try {
     try {
       EnsureSSLLoaded();
@@ -141,12 +138,12 @@ void TEmailSendThread::Execute() {
       }
       // Nor may an address end early and carry parameters or bytes of the sender's choosing
       // into MAIL FROM, RCPT TO or the header lines.
-      if (!mail::IsPlainAddress(FFrom) || !mail::IsPlainAddress(FTo)) {
+      if (!IsPlainAddress(FFrom) || !IsPlainAddress(FTo)) {
         throw std::invalid_argument("邮件地址不能包含空白、尖括号或控制字符");
       }
       // Nor may the subject carry other control characters into its header line (a tab is
       // blank space there).
-      if (mail::HasControlCharacter(FSubject, /*allow_tab=*/true)) {
+      if (HasControlCharacter(FSubject, /*allow_tab=*/true)) {
         throw std::invalid_argument("邮件主题不能包含控制字符");
       }
       for (const std::string& line : FBody) {
@@ -203,4 +200,4 @@ void TEmailSendThread::Execute() {
   }
 }
 
-}  // namespace centre
+}  // namespace centre::mail

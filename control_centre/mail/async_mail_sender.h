@@ -22,9 +22,7 @@
 #include "platform/tls.h"
 #include "platform/ui_thread.h"
 
-namespace centre {
-
-namespace mail {
+namespace centre::mail {
 
 // One send (connect, TLS, login, MAIL, RCPT, DATA) ends as a failure this long after it began,
 // however slowly the server answers. The connect on its own gives up after 15000 ms.
@@ -64,18 +62,16 @@ class ScopedMailRuntime {
 inline constexpr char kTestMailFirstLine[] = "这是一封异步发送的测试邮件。";
 inline constexpr char kTestMailSubject[] = "异步邮件测试001";
 
-}  // namespace mail
-
 class TEmailSendThread {
  public:
   using CompleteMethod = std::function<void(bool success, const std::string& text)>;
   static constexpr std::size_t kStackSize = 4194304;
   static constexpr int kConnectTimeoutMs = 15000;
 
-  TEmailSendThread(const mail::MailRuntime& runtime, const std::string& host,
-                   const std::string& port, const std::string& user_name,
-                   const std::string& password, const std::string& from, const std::string& to,
-                   const std::string& subject, const std::string& body);
+  TEmailSendThread(const MailRuntime& runtime, const std::string& host, const std::string& port,
+                   const std::string& user_name, const std::string& password,
+                   const std::string& from, const std::string& to, const std::string& subject,
+                   const std::string& body);
   ~TEmailSendThread();
   TEmailSendThread(const TEmailSendThread&) = delete;
   TEmailSendThread& operator=(const TEmailSendThread&) = delete;
@@ -111,8 +107,8 @@ class TEmailSendThread {
  private:
   static void ThreadEntry(void* self);
 
-  mail::MailRuntime FRuntime;
-  std::unique_ptr<mail::SmtpClient> FSmtp;
+  MailRuntime FRuntime;
+  std::unique_ptr<SmtpClient> FSmtp;
   std::string FHost;
   std::string FPort;
   std::string FUserName;
@@ -134,4 +130,4 @@ bool UsesImplicitTls(const std::string& port);
 // break at the very end adds no empty line.
 std::vector<std::string> SplitLines(const std::string& text);
 
-}  // namespace centre
+}  // namespace centre::mail

@@ -11,6 +11,7 @@ namespace vx_test {
 namespace {
 
 using namespace centre;
+using namespace centre::mail;
 
 class MissingTls : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@ namespace vx_test {
 namespace {
 
 using namespace centre;
+using namespace centre::mail;
 
 using mail::DecodeBase64;
 using mail::EncodeBase64;

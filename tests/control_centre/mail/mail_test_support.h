@@ -58,7 +58,7 @@ struct Centre {
 // False when they have not ended within timeout_ms.
 inline bool RunUntilThreadsEnd(platform::UiThreadHandoff& ui, int timeout_ms = 30000) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!centre::TEmailSendThread::WaitUntilAllFinished(0)) {
+  while (!centre::mail::TEmailSendThread::WaitUntilAllFinished(0)) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     ui.Pump(20);
   }

@@ -59,6 +59,7 @@ namespace vx_test {
 namespace {
 
 using namespace centre;
+using namespace centre::mail;
 
 using vx_test::SmtpTestServer;
 
