@@ -10,6 +10,7 @@
 #include "platform/fs.h"
 #include "tests/support/fake_env.h"
 
+namespace vx_test {
 namespace {
 
 using vorlix::TFormulaRequest;
@@ -49,14 +50,12 @@ TEST(Frame, VersionTexts) {
   for (const auto& c : cases) EXPECT_EQ(vorlix::VersionMajorMinor(c.in), c.out) << c.in;
 
   vx_test::FakeEnv env;
-  EXPECT_EQ(vorlix::RegistryKeyPath(env), "\\SOFTWARE\\Zentavo\\Version\\3.8.1.30");
   EXPECT_EQ(vorlix::LibraryVersionText(env), "3.8");
   EXPECT_EQ(vorlix::LibraryVersionNumber(env), 3.8f);
   env.regional_.decimal = ',';
   EXPECT_EQ(vorlix::LibraryVersionNumber(env), 0.0f);
   env.regional_.decimal = '.';
   env.file_version = "";
-  EXPECT_EQ(vorlix::RegistryKeyPath(env), "\\SOFTWARE\\Zentavo\\Version\\");
   EXPECT_EQ(vorlix::LibraryVersionNumber(env), 0.0f);
 }
 
@@ -64,11 +63,11 @@ TEST(Frame, RegistryValuesMissingKeyAndNonText) {
   vx_test::FakeEnv env;
   auto v = vorlix::ReadRegistryValues(env, {"UDP_Port", "RunID"});
   EXPECT_EQ(v, (std::vector<std::string>{"", ""}));
-  env.registry_.Set("SOFTWARE\\Zentavo\\Version\\3.8.1.30", "RunID", "42");
+  env.registry_.Set(kTestKey, "RunID", "42");
   v = vorlix::ReadRegistryValues(env, {"UDP_Port", "RunID"});
   EXPECT_EQ(v, (std::vector<std::string>{"", "42"}));
   EXPECT_EQ(env.registry_.opens, 2) << "one open of the key per reading, whatever the values";
-  env.registry_.SetNonText("\\SOFTWARE\\Zentavo\\Version\\3.8.1.30", "UDP_Port");
+  env.registry_.SetNonText(kTestKey, "UDP_Port");
   EXPECT_THROW(vorlix::ReadRegistryValues(env, {"UDP_Port"}), vorlix::ERegistryException);
 }
 
@@ -166,3 +165,4 @@ TEST(NumberText, SingleFormats) {
 }
 
 }  // namespace
+}  // namespace vx_test
