@@ -1,6 +1,7 @@
+#include "control_centre/centre_routines.h"
+
 #include <gtest/gtest.h>
 
-#include "control_centre/centre_routines.h"
 #include "tests/support/fake_env.h"
 
 namespace vx_test {
