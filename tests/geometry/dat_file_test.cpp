@@ -161,7 +161,7 @@ TEST(TextRecordTest, ReaderNeverLeavesTheBuffer) {
       {std::string(), false, ""},
   };
   for (const auto& c : cases) {
-    TDatReader reader(c.bytes);
+    DatReader reader(c.bytes);
     std::string text = "unchanged";
     EXPECT_EQ(ReadStreamString(reader, text), c.ok) << ToHex(c.bytes);
     if (c.ok) {
@@ -333,8 +333,8 @@ TEST(DatFileTest, NamesAndKeysIgnoreLetterCase) {
   }
   TDatFile store(path);
   ASSERT_EQ(store.Sections().size(), 1u);
-  EXPECT_EQ(store.Sections()[0].Name, "BaseAngleTime");
-  EXPECT_EQ(store.Sections()[0].Lines, std::vector<std::string>{"600000.sh=2"});
+  EXPECT_EQ(store.Sections()[0].name, "BaseAngleTime");
+  EXPECT_EQ(store.Sections()[0].lines, std::vector<std::string>{"600000.sh=2"});
   // Only ASCII letters fold.
   EXPECT_EQ(store.ReadString("BaseAngleTim\xC5", "600000.sh", "?"), "?");
   EXPECT_TRUE(SameText("aZ09_.", "Az09_."));
@@ -378,12 +378,12 @@ TEST(DatFileTest, KeyHoldingEqualsSignSplitsAtTheFirstOne) {
     store.WriteString("S", "a=b", "v");
     EXPECT_EQ(store.ReadString("S", "a=b", "def"), "def");
     store.WriteString("S", "a=b", "w");  // never found again, so appended once more
-    EXPECT_EQ(store.Sections()[0].Lines, (std::vector<std::string>{"a=b=v", "a=b=w"}));
+    EXPECT_EQ(store.Sections()[0].lines, (std::vector<std::string>{"a=b=v", "a=b=w"}));
   }
   TDatFile store(path);
   EXPECT_EQ(store.ReadString("S", "a=b", "def"), "def");
   EXPECT_EQ(store.ReadString("S", "a", "def"), "b=v");
-  EXPECT_EQ(store.Sections()[0].Lines, (std::vector<std::string>{"a=b=v", "a=b=w"}));
+  EXPECT_EQ(store.Sections()[0].lines, (std::vector<std::string>{"a=b=v", "a=b=w"}));
 }
 
 TEST(DatFileTest, DuplicatesUseTheFirstAndAreKept) {
@@ -403,10 +403,10 @@ TEST(DatFileTest, DuplicatesUseTheFirstAndAreKept) {
   TDatFile store(path);
   const std::vector<TDatSection>& s = store.Sections();
   ASSERT_EQ(s.size(), 2u);
-  EXPECT_EQ(s[0].Name, "Sec");
-  EXPECT_EQ(s[0].Lines, (std::vector<std::string>{"K=9", "K=2", "other=x"}));
-  EXPECT_EQ(s[1].Name, "SEC");
-  EXPECT_EQ(s[1].Lines, std::vector<std::string>{"k=3"});
+  EXPECT_EQ(s[0].name, "Sec");
+  EXPECT_EQ(s[0].lines, (std::vector<std::string>{"K=9", "K=2", "other=x"}));
+  EXPECT_EQ(s[1].name, "SEC");
+  EXPECT_EQ(s[1].lines, std::vector<std::string>{"k=3"});
 }
 
 TEST(DatFileTest, WriteWithUnchangedValueStillSaves) {
