@@ -41,10 +41,10 @@ std::vector<float> SpiralValues() {
 // datagram is queued for the centre).
 struct Setup {
   Setup() : status(), ident() {
-    env.registry_.Set(kTestKey, "UDP_Port", status.PortText());
-    env.registry_.Set(kTestKey, "Pr_ID_Port", ident.PortText());
-    env.registry_.Set(kTestKey, "RunID", "1741940000");
-    env.registry_.Set(kTestKey, "ServiceStatus",
+    env.registry_.Set(vx_test::kTestKey, "UDP_Port", status.PortText());
+    env.registry_.Set(vx_test::kTestKey, "Pr_ID_Port", ident.PortText());
+    env.registry_.Set(vx_test::kTestKey, "RunID", "1741940000");
+    env.registry_.Set(vx_test::kTestKey, "ServiceStatus",
                       std::to_string(common::WallClockSeconds(env.clock_.now)));
   }
   void Drain() {
@@ -103,7 +103,7 @@ void BM_FixedPart_BareSystemCalls(benchmark::State& state) {
 #endif
   for (auto _ : state) {
     for (const char* name : {"UDP_Port", "Pr_ID_Port", "RunID", "ServiceStatus"}) {
-      benchmark::DoNotOptimize(s.env.registry_.ReadString(kTestKey, name));
+      benchmark::DoNotOptimize(s.env.registry_.ReadString(vx_test::kTestKey, name));
     }
 #if defined(_WIN32)
     HANDLE f = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
