@@ -2,7 +2,7 @@
 """Prints the address of the first source of Debian's main archive for a suite in the machine's
 apt sources (one-line .list files and deb822 .sources files); prints nothing when there is none.
 
-    archive-uri.py SUITE
+    archive-uri.py SUITE [APT_FOLDER]       APT_FOLDER: /etc/apt unless given
 """
 import glob
 import sys
@@ -45,10 +45,11 @@ def read(path):
         return None
 
 
-def main(suite):
-    files = [("/etc/apt/sources.list", one_line_sources)]
-    files += [(p, one_line_sources) for p in sorted(glob.glob("/etc/apt/sources.list.d/*.list"))]
-    files += [(p, deb822_sources) for p in sorted(glob.glob("/etc/apt/sources.list.d/*.sources"))]
+def main(suite, apt="/etc/apt"):
+    parts = apt + "/sources.list.d"
+    files = [(apt + "/sources.list", one_line_sources)]
+    files += [(p, one_line_sources) for p in sorted(glob.glob(parts + "/*.list"))]
+    files += [(p, deb822_sources) for p in sorted(glob.glob(parts + "/*.sources"))]
     for path, parse in files:
         text = read(path)
         if text is None:
@@ -60,4 +61,4 @@ def main(suite):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(*sys.argv[1:3])
