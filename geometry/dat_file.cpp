@@ -48,7 +48,7 @@ bool KeyOfLineIs(std::string_view line, std::string_view key) {
 
 const TDatSection* FindSection(const std::vector<TDatSection>& sections, std::string_view name) {
   for (const auto& s : sections) {
-    if (SameText(s.Name, name)) return &s;
+    if (SameText(s.name, name)) return &s;
   }
   return nullptr;
 }
@@ -69,24 +69,24 @@ void WriteStreamString(std::string& image, std::string_view text) {
   image.append(text);
 }
 
-bool TDatReader::ReadInt32(std::int32_t& value) {
+bool DatReader::ReadInt32(std::int32_t& value) {
   if (Remaining() < 4) return false;
-  const std::uint32_t u = GetUInt32(reinterpret_cast<const unsigned char*>(FBytes.data() + FPos));
-  FPos += 4;
+  const std::uint32_t u = GetUInt32(reinterpret_cast<const unsigned char*>(bytes_.data() + pos_));
+  pos_ += 4;
   value = static_cast<std::int32_t>(u);  // two's complement, defined since C++20
   return true;
 }
 
-bool TDatReader::ReadText(std::string_view& text) {
+bool DatReader::ReadText(std::string_view& text) {
   if (Remaining() < 4) return false;
-  const std::uint32_t u = GetUInt32(reinterpret_cast<const unsigned char*>(FBytes.data() + FPos));
+  const std::uint32_t u = GetUInt32(reinterpret_cast<const unsigned char*>(bytes_.data() + pos_));
   if (u > 0x7FFFFFFFu || u > Remaining() - 4) return false;  // negative, or past the end
-  text = FBytes.substr(FPos + 4, u);
-  FPos += 4 + u;
+  text = bytes_.substr(pos_ + 4, u);
+  pos_ += 4 + u;
   return true;
 }
 
-bool ReadStreamString(TDatReader& reader, std::string& text) {
+bool ReadStreamString(DatReader& reader, std::string& text) {
   std::string_view view;
   if (!reader.ReadText(view)) return false;
   text.assign(view);
@@ -96,8 +96,8 @@ bool ReadStreamString(TDatReader& reader, std::string& text) {
 std::string EncodeDatImage(const std::vector<TDatSection>& sections) {
   std::size_t size = kDatFileMinSize;
   for (const auto& s : sections) {
-    size += 8 + s.Name.size();
-    for (const auto& line : s.Lines) size += 8 + line.size() - (line.find('=') != line.npos);
+    size += 8 + s.name.size();
+    for (const auto& line : s.lines) size += 8 + line.size() - (line.find('=') != line.npos);
   }
   std::string image;
   image.reserve(size);
@@ -106,9 +106,9 @@ std::string EncodeDatImage(const std::vector<TDatSection>& sections) {
   PutUInt16(image, 0);
   PutCount(image, sections.size());
   for (const auto& s : sections) {
-    WriteStreamString(image, s.Name);
-    PutCount(image, s.Lines.size());
-    for (const auto& line : s.Lines) {
+    WriteStreamString(image, s.name);
+    PutCount(image, s.lines.size());
+    for (const auto& line : s.lines) {
       const std::size_t eq = line.find('=');
       const std::string_view l(line);
       WriteStreamString(image, l.substr(0, eq));
@@ -134,7 +134,7 @@ bool DecodeDatImage(std::string image, std::vector<TDatSection>& sections) {
 
   const std::size_t body_size = n - 4 - kDatFileHeaderSize;
   ScrambleBuffer(bytes + kDatFileHeaderSize, body_size);
-  TDatReader reader(std::string_view(image.data() + kDatFileHeaderSize, body_size));
+  DatReader reader(std::string_view(image.data() + kDatFileHeaderSize, body_size));
   std::int32_t section_count = 0;
   if (!reader.ReadInt32(section_count) || section_count < 0) return false;
   std::vector<TDatSection> result;
@@ -147,10 +147,10 @@ bool DecodeDatImage(std::string image, std::vector<TDatSection>& sections) {
     std::int32_t entry_count = 0;
     if (!reader.ReadText(name) || !reader.ReadInt32(entry_count) || entry_count < 0) return false;
     TDatSection& s = result.emplace_back();
-    s.Name.assign(name);
+    s.name.assign(name);
     for (std::int32_t j = 0; j < entry_count; ++j) {
       if (!reader.ReadText(key) || !reader.ReadText(value)) return false;
-      std::string& line = s.Lines.emplace_back();
+      std::string& line = s.lines.emplace_back();
       line.reserve(key.size() + 1 + value.size());
       line.append(key).append(1, '=').append(value);
     }
@@ -176,7 +176,7 @@ std::optional<std::string> FindValueInImage(std::string& image, std::string_view
 
   const std::size_t body_size = n - 4 - kDatFileHeaderSize;
   ScrambleBuffer(bytes + kDatFileHeaderSize, body_size);
-  TDatReader reader(std::string_view(image.data() + kDatFileHeaderSize, body_size));
+  DatReader reader(std::string_view(image.data() + kDatFileHeaderSize, body_size));
   std::int32_t section_count = 0;
   if (!reader.ReadInt32(section_count) || section_count < 0) return std::nullopt;
   bool section_seen = false;  // only the first section of that name counts
@@ -257,11 +257,11 @@ void TDatFile::Clear() { FSections.clear(); }
 
 std::vector<std::string>& TDatFile::GetSection(std::string_view name) {
   for (auto& s : FSections) {
-    if (SameText(s.Name, name)) return s.Lines;
+    if (SameText(s.name, name)) return s.lines;
   }
   TDatSection& s = FSections.emplace_back();
-  s.Name.assign(name);
-  return s.Lines;
+  s.name.assign(name);
+  return s.lines;
 }
 
 void TDatFile::Load() {
@@ -292,7 +292,7 @@ std::string TDatFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view def) const {
   const TDatSection* s = FindSection(FSections, section);
   if (s != nullptr) {
-    for (const auto& line : s->Lines) {
+    for (const auto& line : s->lines) {
       if (SameText(KeyOf(line), key)) {
         const std::size_t eq = line.find('=');
         return eq == line.npos ? std::string() : line.substr(eq + 1);

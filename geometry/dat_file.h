@@ -47,27 +47,27 @@ void WriteStreamString(std::string& image, std::string_view text);
 
 // Reads little-endian fields and text records from a byte buffer without ever leaving it: a read
 // that would run past the end, or a negative length, fails and moves nothing.
-class TDatReader {
+class DatReader {
  public:
-  explicit TDatReader(std::string_view bytes) : FBytes(bytes) {}
+  explicit DatReader(std::string_view bytes) : bytes_(bytes) {}
   bool ReadInt32(std::int32_t& value);
   // One text record as a view into the buffer.
   bool ReadText(std::string_view& text);
-  std::size_t Remaining() const { return FBytes.size() - FPos; }
+  std::size_t Remaining() const { return bytes_.size() - pos_; }
 
  private:
-  std::string_view FBytes;
-  std::size_t FPos = 0;
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
 };
 
 // Reads one text record. False when its length is negative or runs past the buffer.
-bool ReadStreamString(TDatReader& reader, std::string& text);
+bool ReadStreamString(DatReader& reader, std::string& text);
 
 // One section: its name and its lines, each the key, "=" and the value. The key of a line is its
 // text before the first "=", the value the text after it.
 struct TDatSection {
-  std::string Name;
-  std::vector<std::string> Lines;
+  std::string name;
+  std::vector<std::string> lines;
 };
 
 // The complete file image of the sections: header, scrambled body, CRC.

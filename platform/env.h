@@ -82,9 +82,10 @@ class Env {
   virtual Registry& registry() = 0;
   virtual Clock& clock() = 0;
   virtual Regional& regional() = 0;
-  // Full path of this module's own file (the DLL for the library, the program for the centre).
+  // This module's own file (the DLL for the library, the program for the centre) and the
+  // "FileVersion" text of its version resource: OwnModulePath and OwnFileVersion of
+  // platform/module.h in the system's context.
   virtual std::string ModulePath() = 0;
-  // The "FileVersion" text of this module's own version resource; empty when it has none.
   virtual std::string FileVersion() = 0;
   virtual std::unique_ptr<DatagramSocket> NewDatagramSocket() = 0;
 

@@ -31,7 +31,7 @@ std::string ShiftCode(int i) { return std::to_string(600000 + i) + "_6.SH"; }
 void WriteDat(const std::string& path, const char* section, bool shift) {
   TDatSection s{section, {}};
   for (int i = 0; i < kEntries; ++i) {
-    s.Lines.push_back((shift ? ShiftCode(i) : Code(i)) + "=" +
+    s.lines.push_back((shift ? ShiftCode(i) : Code(i)) + "=" +
                       (shift ? std::to_string(i % 50 - 25) : "250314.0930"));
   }
   platform::ReplaceFileAtomically(path, EncodeDatImage({s}));

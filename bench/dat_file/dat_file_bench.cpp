@@ -34,8 +34,8 @@ class BenchFile {
     std::filesystem::create_directories(dir_);
     path_ = (dir_ / "vorlix_15.dat").string();
     std::vector<TDatSection> sections(1);
-    sections[0].Name = "BaseAngleTime";
-    for (int i = 0; i < kEntries; ++i) sections[0].Lines.push_back(KeyOf(i) + "=230101.0930");
+    sections[0].name = "BaseAngleTime";
+    for (int i = 0; i < kEntries; ++i) sections[0].lines.push_back(KeyOf(i) + "=230101.0930");
     image_ = EncodeDatImage(sections);
     platform::ReplaceFileAtomically(path_, image_);
   }

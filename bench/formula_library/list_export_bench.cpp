@@ -27,7 +27,6 @@
 namespace {
 
 constexpr std::int32_t kBars = 61440;
-constexpr const char* kKey = "\\SOFTWARE\\Zentavo\\Version\\3.8.1.30";
 
 // Spiral numbers as the host's formulas deliver them: whole numbers across the marked range.
 std::vector<float> SpiralValues() {
@@ -42,10 +41,10 @@ std::vector<float> SpiralValues() {
 // datagram is queued for the centre).
 struct Setup {
   Setup() : status(), ident() {
-    env.registry_.Set(kKey, "UDP_Port", status.PortText());
-    env.registry_.Set(kKey, "Pr_ID_Port", ident.PortText());
-    env.registry_.Set(kKey, "RunID", "1741940000");
-    env.registry_.Set(kKey, "ServiceStatus",
+    env.registry_.Set(vx_test::kTestKey, "UDP_Port", status.PortText());
+    env.registry_.Set(vx_test::kTestKey, "Pr_ID_Port", ident.PortText());
+    env.registry_.Set(vx_test::kTestKey, "RunID", "1741940000");
+    env.registry_.Set(vx_test::kTestKey, "ServiceStatus",
                       std::to_string(common::WallClockSeconds(env.clock_.now)));
   }
   void Drain() {
@@ -104,7 +103,7 @@ void BM_FixedPart_BareSystemCalls(benchmark::State& state) {
 #endif
   for (auto _ : state) {
     for (const char* name : {"UDP_Port", "Pr_ID_Port", "RunID", "ServiceStatus"}) {
-      benchmark::DoNotOptimize(s.env.registry_.ReadString(kKey, name));
+      benchmark::DoNotOptimize(s.env.registry_.ReadString(vx_test::kTestKey, name));
     }
 #if defined(_WIN32)
     HANDLE f = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

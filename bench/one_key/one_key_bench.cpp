@@ -72,8 +72,8 @@ std::string WriteFile(vx_test::FakeEnv& env, const Export& e, int entries) {
   const std::string path = folder + platform::PathSeparator() + e.file;
   if (e.dat) {
     TDatSection s{e.section, {}};
-    for (int i = 0; i + 1 < entries; ++i) s.Lines.push_back(OtherCode(i) + "=" + e.value);
-    s.Lines.push_back(kCode + "=" + e.value);
+    for (int i = 0; i + 1 < entries; ++i) s.lines.push_back(OtherCode(i) + "=" + e.value);
+    s.lines.push_back(kCode + "=" + e.value);
     platform::ReplaceFileAtomically(path, EncodeDatImage({s}));
     return path;
   }

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   for (std::size_t i = 0; i < sections.size(); ++i) {
-    if (again[i].Name != sections[i].Name || again[i].Lines != sections[i].Lines) std::abort();
+    if (again[i].name != sections[i].name || again[i].lines != sections[i].lines) std::abort();
   }
   return 0;
 }

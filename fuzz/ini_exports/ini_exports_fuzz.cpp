@@ -56,7 +56,6 @@ constexpr std::size_t kTargetCount = sizeof kTargets / sizeof kTargets[0];
 constexpr float kParams[16] = {30, 90, 6, -6, 2, 0, 45, 1, 24, -1, 0.5f, 2.5f, 15, 3, 50, 7};
 
 constexpr char kCode[] = "600000.SH";
-constexpr char kKey[] = "\\SOFTWARE\\Zentavo\\Version\\3.8.1.30";
 
 // Every socket of the exports, the fixed port 8180 of the trace texts included, is connected to a
 // socket of this process that is never read: no datagram leaves the run.
@@ -70,11 +69,11 @@ class SinkEnv : public vx_test::FakeEnv {
 
 struct Fixture {
   Fixture() {
-    env.registry_.Set(kKey, "UDP_Port", "8180");
-    env.registry_.Set(kKey, "RunID", "1741940000");
-    env.registry_.Set(kKey, "Pr_ID_Port", "8180");
+    env.registry_.Set(vx_test::kTestKey, "UDP_Port", "8180");
+    env.registry_.Set(vx_test::kTestKey, "RunID", "1741940000");
+    env.registry_.Set(vx_test::kTestKey, "Pr_ID_Port", "8180");
     // A heartbeat of the fake clock's minute: the centre counts as running.
-    env.registry_.Set(kKey, "ServiceStatus",
+    env.registry_.Set(vx_test::kTestKey, "ServiceStatus",
                       std::to_string(common::WallClockSeconds({2025, 3, 14, 9, 30, 0, 0})));
     platform::CreateDirectories(platform::FolderOf(vorlix::DataFilePath(env, "x")));
   }

@@ -12,25 +12,23 @@
 #include "tests/support/fake_env.h"
 #include "tests/support/request_builder.h"
 
+namespace vx_test {
 namespace {
 
-using vx_test::kUntouched;
-
-constexpr const char* kKey = "\\SOFTWARE\\Zentavo\\Version\\3.8.1.30";
 constexpr const char* kRunId = "1741940000";
 
 // A centre that runs: run id, both ports on listeners inside the test, a fresh heartbeat.
 class ListExports : public ::testing::Test {
  protected:
   void SetUp() override {
-    env.registry_.Set(kKey, "UDP_Port", status.PortText());
-    env.registry_.Set(kKey, "Pr_ID_Port", ident.PortText());
-    env.registry_.Set(kKey, "RunID", kRunId);
+    env.registry_.Set(kTestKey, "UDP_Port", status.PortText());
+    env.registry_.Set(kTestKey, "Pr_ID_Port", ident.PortText());
+    env.registry_.Set(kTestKey, "RunID", kRunId);
     SetHeartbeatOffset(0);
   }
   std::int64_t Now() { return common::WallClockSeconds(env.clock_.now); }
   void SetHeartbeatOffset(std::int64_t offset) {
-    env.registry_.Set(kKey, "ServiceStatus", std::to_string(Now() + offset));
+    env.registry_.Set(kTestKey, "ServiceStatus", std::to_string(Now() + offset));
   }
   std::string Log() { return vx_test::ReadFile(env.Folder() + "error_log.txt"); }
   std::string IdDatagram(const std::string& code, const std::string& suffix) {
@@ -179,10 +177,10 @@ TEST_F(ListExports, GuardsOnBarCount) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.n);
     vx_test::FakeEnv fresh;  // fresh log
-    fresh.registry_.Set(kKey, "UDP_Port", status.PortText());
-    fresh.registry_.Set(kKey, "Pr_ID_Port", ident.PortText());
-    fresh.registry_.Set(kKey, "RunID", kRunId);
-    fresh.registry_.Set(kKey, "ServiceStatus", std::to_string(Now() - 1000));  // fails
+    fresh.registry_.Set(kTestKey, "UDP_Port", status.PortText());
+    fresh.registry_.Set(kTestKey, "Pr_ID_Port", ident.PortText());
+    fresh.registry_.Set(kTestKey, "RunID", kRunId);
+    fresh.registry_.Set(kTestKey, "ServiceStatus", std::to_string(Now() - 1000));  // fails
     vx_test::RequestBuilder r(c.n);
     EXPECT_EQ(vorlix::TwList15New(fresh, r.get()), 1);
     EXPECT_TRUE(r.GuardsIntact());
@@ -206,9 +204,9 @@ TEST_F(ListExports, MissingSeries) {
   for (int which = 0; which < 2; ++which) {
     SCOPED_TRACE(which);
     vx_test::FakeEnv fresh;
-    fresh.registry_.Set(kKey, "UDP_Port", status.PortText());
-    fresh.registry_.Set(kKey, "Pr_ID_Port", ident.PortText());
-    fresh.registry_.Set(kKey, "RunID", kRunId);
+    fresh.registry_.Set(kTestKey, "UDP_Port", status.PortText());
+    fresh.registry_.Set(kTestKey, "Pr_ID_Port", ident.PortText());
+    fresh.registry_.Set(kTestKey, "RunID", kRunId);
     vx_test::RequestBuilder r(5);
     (which == 0 ? r.req().Results : r.req().Param1) = nullptr;
     EXPECT_EQ(vorlix::TwList15New(fresh, r.get()), 1);
@@ -244,9 +242,9 @@ TEST_F(ListExports, PortTextThatIsNoIntegerEndsTheCall) {
   for (const char* value : {"UDP_Port", "Pr_ID_Port"}) {
     SCOPED_TRACE(value);
     vx_test::FakeEnv fresh;
-    fresh.registry_.Set(kKey, "UDP_Port", status.PortText());
-    fresh.registry_.Set(kKey, "Pr_ID_Port", ident.PortText());
-    fresh.registry_.Set(kKey, value, "x");
+    fresh.registry_.Set(kTestKey, "UDP_Port", status.PortText());
+    fresh.registry_.Set(kTestKey, "Pr_ID_Port", ident.PortText());
+    fresh.registry_.Set(kTestKey, value, "x");
     EXPECT_EQ(vorlix::TwList15New(fresh, rb.get()), -1);
     EXPECT_EQ(vx_test::ReadFile(fresh.Folder() + "error_log.txt"),
               "2025-03-14 09:30:15:TOP Exception: EConvertError - \"x\" is an invalid integer\r\n");
@@ -258,7 +256,7 @@ TEST_F(ListExports, PortTextThatIsNoIntegerEndsTheCall) {
 }
 
 TEST_F(ListExports, RegistryValueThatIsNotTextEndsTheCall) {
-  env.registry_.SetNonText(kKey, "ServiceStatus");
+  env.registry_.SetNonText(kTestKey, "ServiceStatus");
   EXPECT_EQ(vorlix::TwList15Check(env, rb.get()), -1);
   EXPECT_EQ(Log().rfind("2025-03-14 09:30:15:TOP Exception: ERegistryException - ", 0), 0u)
       << Log();
@@ -268,7 +266,7 @@ TEST_F(ListExports, RegistryValueThatIsNotTextEndsTheCall) {
 
 TEST_F(ListExports, PortAboveSixteenBitsUsesItsLowBits) {
   // 65536 + port reaches the same listener.
-  env.registry_.Set(kKey, "Pr_ID_Port", std::to_string(65536 + ident.Port()));
+  env.registry_.Set(kTestKey, "Pr_ID_Port", std::to_string(65536 + ident.Port()));
   EXPECT_EQ(vorlix::TwList15Check(env, rb.get()), 1);
   EXPECT_EQ(ident.Next(), IdDatagram("600000.SH", "_6"));
 }
@@ -301,3 +299,4 @@ TEST(ListExportsDefaults, NoRegistryKeyUsesDefaultPorts) {
 }
 
 }  // namespace
+}  // namespace vx_test

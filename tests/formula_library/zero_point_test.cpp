@@ -11,15 +11,12 @@
 #include "tests/support/fake_env.h"
 #include "tests/support/request_builder.h"
 
+namespace vx_test {
 namespace {
-
-using vx_test::kUntouched;
-
-constexpr const char* kKey = "\\SOFTWARE\\Zentavo\\Version\\3.8.1.30";
 
 class ZeroPoint : public ::testing::Test {
  protected:
-  void SetUp() override { env.registry_.Set(kKey, "UDP_Port", status.PortText()); }
+  void SetUp() override { env.registry_.Set(kTestKey, "UDP_Port", status.PortText()); }
   std::string ZeroFile() { return vorlix::DataFilePath(env, "vorlix_15.dat"); }
   std::string ShiftFile() { return vorlix::DataFilePath(env, "vorlix_15_shift.dat"); }
   void StoreZero(const std::string& key, const std::string& value) {
@@ -89,7 +86,7 @@ TEST_F(ZeroPoint, GettersGuardTheSeries) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.n);
     vx_test::FakeEnv fresh;
-    fresh.registry_.Set(kKey, "UDP_Port", status.PortText());
+    fresh.registry_.Set(kTestKey, "UDP_Port", status.PortText());
     platform::CreateDirectories(fresh.Folder() + "vorlixDB");
     TDatFile(vorlix::DataFilePath(fresh, "vorlix_15.dat"))
         .WriteString("BaseAngleTime", "600000.SH", "250314.0930");
@@ -285,11 +282,11 @@ TEST_F(ZeroPoint, ShiftTextsThatDoNotConvert) {
 
 TEST_F(ZeroPoint, StatusPortDefaultsAndUnconnectedSockets) {
   // A port text that is not a number falls back to 8180 instead of failing the call.
-  env.registry_.Set(kKey, "UDP_Port", "abc");
+  env.registry_.Set(kTestKey, "UDP_Port", "abc");
   StoreZero("600000.SH", "2503x4.0930");
   EXPECT_EQ(vorlix::GetZeroP(env, rb.get()), 1);
   EXPECT_EQ(env.sockets.connected, 1);
-  env.registry_.Set(kKey, "UDP_Port", status.PortText());
+  env.registry_.Set(kTestKey, "UDP_Port", status.PortText());
   env.connect_fails = true;
   EXPECT_EQ(vorlix::GetZeroP(env, rb.get()), 1);
   EXPECT_TRUE(status.Silent()) << "nothing goes out on a socket that did not connect";
@@ -297,7 +294,7 @@ TEST_F(ZeroPoint, StatusPortDefaultsAndUnconnectedSockets) {
 }
 
 TEST_F(ZeroPoint, GetterTopLevelFailure) {
-  env.registry_.SetNonText(kKey, "UDP_Port");
+  env.registry_.SetNonText(kTestKey, "UDP_Port");
   EXPECT_EQ(vorlix::GetZeroP(env, rb.get()), -1);
   EXPECT_EQ(vorlix::GetZeroPShift(env, rb.get()), -1);
   const std::string log = Log();
@@ -342,3 +339,4 @@ TEST_F(ZeroPoint, FailedSaveIsReportedAndKeepsTheOldFile) {
 }
 
 }  // namespace
+}  // namespace vx_test

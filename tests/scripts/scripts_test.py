@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Tests of the scripts that make, remove and hold Wine prefixes, i386 roots and sessions.
+"""Tests of the scripts that make, remove and hold Wine prefixes, i386 roots and sessions, and of
+the apt sources reader that names the archive of an i386 root.
 
 Every case works in folders of its own under the temporary folder: the i386 root is a stand-in
 made where scripts/win32-root looks for one (VX_WIN32_ROOT_CACHE), with enough in it for the
@@ -26,6 +27,7 @@ SCRIPTS = Path(__file__).resolve().parents[2] / "scripts"
 WIN32_ROOT = str(SCRIPTS / "win32-root")
 WINE_PREFIX = str(SCRIPTS / "wine-prefix")
 WINE_ISOLATED = str(SCRIPTS / "wine-isolated")
+ARCHIVE_URI = str(SCRIPTS / "win32-root.d/archive-uri.py")
 DEADLINE = 30  # seconds: a bound for waits on a condition, never a wait of its own
 
 
@@ -210,6 +212,37 @@ class PruneTest(TempCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertFalse(in_use.exists())
         self.assertTrue((current / "recipe").exists())
+
+
+class ArchiveUriTest(TempCase):
+    """The i386 root comes from the first source of Debian's main archive for the suite."""
+
+    def uri(self, suite):
+        result = run(["/usr/bin/python3", ARCHIVE_URI, suite, str(self.tmp)], script_env())
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result.stdout.strip()
+
+    def test_one_line_and_deb822_sources(self):
+        (self.tmp / "sources.list.d").mkdir()
+        (self.tmp / "sources.list").write_text(
+            "# deb http://commented.example/debian bookworm main\n"
+            "deb-src http://src.example/debian bookworm main\n"
+            "deb http://contrib.example/debian bookworm contrib\n"
+            "deb [arch=amd64 signed-by=/k.gpg] http://one.example/debian/ bookworm contrib main # x\n"
+            "deb http://two.example/debian bookworm main\n")
+        (self.tmp / "sources.list.d/a.sources").write_text(
+            "Types: deb\nURIs: http://off.example/debian\nSuites: trixie\nComponents: main\n"
+            "Enabled: no\n\n"
+            "Types: deb-src deb\n# a comment\nURIs: http://three.example/debian http://four.example\n"
+            "Suites: trixie sid\nComponents: contrib main\n")
+        (self.tmp / "sources.list.d/b.list").write_text("deb http://five.example/d sid main\n")
+        self.assertEqual(self.uri("bookworm"), "http://one.example/debian")
+        self.assertEqual(self.uri("trixie"), "http://three.example/debian")
+        self.assertEqual(self.uri("sid"), "http://five.example/d")  # .list files come first
+        self.assertEqual(self.uri("bullseye"), "")
+
+    def test_no_sources(self):
+        self.assertEqual(self.uri("bookworm"), "")
 
 
 def has_binfmt_per_namespace():

@@ -4,7 +4,7 @@
 // and real UDP sockets (so a listener on 127.0.0.1 inside the test sees every datagram).
 //
 //   vx_test::FakeEnv env;                       // module file: <temp>/VORLIX.dll
-//   env.registry_.Set("\\SOFTWARE\\...", "UDP_Port", "9999");
+//   env.registry_.Set(vx_test::kTestKey, "UDP_Port", "9999");
 //   env.clock_.now = {2025, 3, 14, 9, 30, 0};
 //   env.regional_.decimal = ',';
 //   SomeLogic(env, ...);
@@ -23,6 +23,7 @@
 #include "platform/memory_registry.h"
 #include "platform/udp.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_key.h"
 #include "tests/support/udp_receiver.h"
 
 namespace vx_test {

@@ -24,6 +24,7 @@
 #include "platform/env.h"
 #include "platform/win_text.h"
 #include "tests/support/request_builder.h"
+#include "tests/support/test_key.h"
 #include "tests/support/udp_receiver.h"
 
 namespace vx_test {
@@ -109,7 +110,7 @@ struct VorlixDll {
     const DWORD n = GetModuleFileNameW(module, buf, MAX_PATH * 4);
     path = platform::Narrow(std::wstring(buf, n));
     version = FileVersionOf(path);
-    key = "\\SOFTWARE\\Zentavo\\Version\\" + version;
+    key = kTestKeyPrefix + version;
     return true;
   }
 

@@ -15,6 +15,7 @@
 
 #include "platform/fs.h"
 #include "platform/registry.h"
+#include "tests/support/test_key.h"
 #include "tests/support/udp_receiver.h"
 #include "tests/support/vorlix_dll.h"
 #include "vx_version.h"
@@ -29,7 +30,7 @@ using vx_test::Export;
 using vx_test::kRunId;
 using vx_test::LocalNowSeconds;
 
-const std::string kKey = std::string("\\SOFTWARE\\Zentavo\\Version\\") + VX_FILE_VERSION_TEXT;
+const std::string kKey = std::string(kTestKeyPrefix) + VX_FILE_VERSION_TEXT;
 
 std::string Next(vx_test::UdpReceiver& r, int ms = 2000) { return vx_test::ReceiveText(r, ms); }
 

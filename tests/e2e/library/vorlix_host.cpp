@@ -16,7 +16,7 @@
 //       "bytes=<b0>,...,<b22>" (the record starts as 0xAA bytes).
 //   vorlix_host <dll folder> reg-set <name> <value> | reg-set-now <name> | reg-get <name> |
 //               reg-del <name>
-//       values under the DLL's registry key (HKCU\SOFTWARE\Zentavo\Version\<its version>);
+//       values under the DLL's registry key below HKEY_CURRENT_USER (VorlixDll::key);
 //       reg-set-now writes the current local wall-clock time in seconds (a fresh heartbeat).
 //   vorlix_host <dll folder> bench [iterations] [--rounds N] [--baseline <dll folder>]
 //       times TWLIST_15new through the DLL: a call with 61440 bars, the fixed part (0 bars), the
@@ -361,9 +361,9 @@ constexpr int kZeroPointEntries = 10000;
 std::string ZeroPointImage(int entries) {
   TDatSection s{common::kZeroPointSection, {}};
   for (int i = 0; i + 1 < entries; ++i) {
-    s.Lines.push_back(std::to_string(100000 + i) + ".SZ=250314.0930");
+    s.lines.push_back(std::to_string(100000 + i) + ".SZ=250314.0930");
   }
-  s.Lines.push_back("600000.SH=250314.0930");
+  s.lines.push_back("600000.SH=250314.0930");
   return EncodeDatImage({s});
 }
 

@@ -10,6 +10,9 @@
 # one unless it already runs in one (VX_WINE_ISOLATED set, for instance by another tier's runner
 # that keeps its own). The wine runner (scripts/wine-run, or another tier's) runs one program.
 #
+# Every script checks with expect_match, expect_output and expect_success below and ends with
+# wine_e2e_finish, whose exit code tells ctest the verdict.
+#
 # It lays out a fresh work folder: the host in "$work/host", the DLL in "$work/lib dir" (a
 # folder name with a space), and "$work/cwd" as the current folder, so the DLL's folder is
 # neither the host's folder nor the current one. It sets work, lib (the DLL's folder as a Wine
@@ -89,11 +92,43 @@ collect_datagrams() {
   datagrams=$(tail -n +2 "$work/datagrams" | tr -d '\r')
 }
 
-# expect_match <what> <output> <pattern (grep -E)>: counts a failure when no line matches.
+# The checks. Each prints "ok   <what>" or "FAILED: <what>" with what it saw, and counts its
+# failures for wine_e2e_finish; none ends the script.
+
+# expect_match <what> <output> <pattern (grep -E)>: some line of the output matches.
 expect_match() {
-  if ! grep -Eq "$3" <<<"$2"; then
+  if grep -Eq "$3" <<<"$2"; then
+    echo "ok   $1"
+  else
     echo "FAILED: $1"
     echo "$2"
+    failures=$((failures + 1))
+  fi
+}
+
+# expect_output <what> <wanted output> <host arguments...>: the host's whole output is the
+# wanted one.
+expect_output() {
+  local what=$1 want=$2 got
+  shift 2
+  got=$(run "$@")
+  if [[ $got == "$want" ]]; then
+    echo "ok   $what"
+  else
+    echo "FAILED: $what: got '${got//$'\n'/ | }', want '${want//$'\n'/ | }'"
+    failures=$((failures + 1))
+  fi
+}
+
+# expect_success <what> <host arguments...>: the host's own checks (it prints them) pass, its
+# exit code is 0.
+expect_success() {
+  local what=$1
+  shift
+  if run "$@"; then
+    echo "ok   $what"
+  else
+    echo "FAILED: $what (the host's exit code is not 0)"
     failures=$((failures + 1))
   fi
 }

@@ -356,7 +356,7 @@ TEST_F(TwListCd1, MissingParametersAndSettings) {
   EXPECT_TRUE(Drain(status).empty());
 
   // UDP_Port not an integer: fails before the status socket exists.
-  env.registry_.Set(vx_test::kKey, "UDP_Port", "x");
+  env.registry_.Set(vx_test::kTestKey, "UDP_Port", "x");
   Record r(40);
   r.param1()[0] = 210506;
   r.param2()[0] = 210506;

@@ -251,7 +251,7 @@ TEST_F(TwListCdSorvane3, HeartbeatFailure) {
     }
   }
   // A missing heartbeat fails too; 360 seconds either way passes.
-  env.registry_.Set(vx_test::kKey, "ServiceStatus", "");
+  env.registry_.Set(vx_test::kTestKey, "ServiceStatus", "");
   Record r(30);
   Tail(r, 60, 80, 20);
   ASSERT_EQ(Call(r), 1);
@@ -271,9 +271,9 @@ TEST_F(TwListCdSorvane3, Failures) {
   for (const char* port : {"<missing>", "", "x"}) {
     if (std::string(port) == "<missing>") {
       env.registry_.Clear();
-      env.registry_.Set(vx_test::kKey, "UDP_Port", status.PortText());
+      env.registry_.Set(vx_test::kTestKey, "UDP_Port", status.PortText());
     } else {
-      env.registry_.Set(vx_test::kKey, "Pr_ID_Port", port);
+      env.registry_.Set(vx_test::kTestKey, "Pr_ID_Port", port);
     }
     Record r(30);
     Tail(r, 60, 80, 20);
@@ -286,8 +286,8 @@ TEST_F(TwListCdSorvane3, Failures) {
                             [](float v) { return v == kUntouched; }));
   }
   EXPECT_TRUE(Drain(ident, 100).empty());
-  env.registry_.Set(vx_test::kKey, "Pr_ID_Port", ident.PortText());
-  env.registry_.Set(vx_test::kKey, "RunID", kRunId);
+  env.registry_.Set(vx_test::kTestKey, "Pr_ID_Port", ident.PortText());
+  env.registry_.Set(vx_test::kTestKey, "RunID", kRunId);
   SetHeartbeatOffset(0);
 
   // Absent series.
@@ -308,7 +308,7 @@ TEST_F(TwListCdSorvane3, Failures) {
   EXPECT_EQ(Drain(ident, 500).size(), 1u);
 
   // UDP_Port not an integer: nothing is sent at all.
-  env.registry_.Set(vx_test::kKey, "UDP_Port", "x");
+  env.registry_.Set(vx_test::kTestKey, "UDP_Port", "x");
   Record r(30);
   Tail(r, 60, 80, 20);
   const int sockets = env.sockets.created;
@@ -322,7 +322,7 @@ TEST_F(TwListCdSorvane3, Failures) {
 }
 
 TEST_F(TwListCdSorvane3, RegistryValueThatIsNotText) {
-  env.registry_.SetNonText(vx_test::kKey, "RunID");
+  env.registry_.SetNonText(vx_test::kTestKey, "RunID");
   Record r(30);
   Tail(r, 60, 80, 20);
   EXPECT_EQ(Call(r), -1);

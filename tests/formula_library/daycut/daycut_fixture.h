@@ -18,7 +18,6 @@
 
 namespace vx_test {
 
-inline constexpr const char* kKey = "\\SOFTWARE\\Zentavo\\Version\\3.8.1.30";
 inline constexpr const char* kRunId = "1741940000";
 
 // A calculation record with the third parameter series that the day-cut exports read.
@@ -40,13 +39,13 @@ class Record : public vx_test::RequestBuilder {
 class DayCutEnv {
  public:
   DayCutEnv() {
-    env.registry_.Set(kKey, "UDP_Port", status.PortText());
-    env.registry_.Set(kKey, "Pr_ID_Port", ident.PortText());
-    env.registry_.Set(kKey, "RunID", kRunId);
+    env.registry_.Set(kTestKey, "UDP_Port", status.PortText());
+    env.registry_.Set(kTestKey, "Pr_ID_Port", ident.PortText());
+    env.registry_.Set(kTestKey, "RunID", kRunId);
     SetHeartbeatOffset(0);
   }
   void SetHeartbeatOffset(std::int64_t offset) {
-    env.registry_.Set(kKey, "ServiceStatus",
+    env.registry_.Set(kTestKey, "ServiceStatus",
                       std::to_string(common::WallClockSeconds(env.clock_.now) + offset));
   }
   std::string DataFolder() { return env.Folder() + "vorlixDB" + platform::PathSeparator(); }

@@ -307,7 +307,7 @@ TEST_F(Circle24Price, RefusedCalls) {
   EXPECT_TRUE(rb.GuardsIntact());
 
   // A port that is not a number: nothing is sent, nothing written.
-  env.registry_.Set(vx_test::kLevelKey, "UDP_Port", "abc");
+  env.registry_.Set(vx_test::kTestKey, "UDP_Port", "abc");
   ASSERT_EQ(Call("10,22,1.1,0.9,1,1,6", 10), -1);
   EXPECT_EQ(rb.Results(), std::vector<float>(20, kUntouched));
   EXPECT_EQ(env.sockets.created, 4) << "no socket once the port does not convert";

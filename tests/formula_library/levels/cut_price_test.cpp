@@ -333,7 +333,7 @@ TEST_F(BAPrice, RefusedCalls) {
   EXPECT_EQ(rb.Results(), std::vector<float>(52, kUntouched));
   ASSERT_EQ(Call(12.3f, "1,5"), -1);
   EXPECT_EQ(rb.Results(), std::vector<float>(60, kUntouched));
-  env.registry_.Set(vx_test::kLevelKey, "UDP_Port", "70000x");
+  env.registry_.Set(vx_test::kTestKey, "UDP_Port", "70000x");
   EXPECT_EQ(Call(12.3f, "10"), -1);
   EXPECT_TRUE(rb.GuardsIntact());
 }

@@ -16,14 +16,13 @@
 
 namespace vx_test {
 
-inline constexpr const char* kLevelKey = "\\SOFTWARE\\Zentavo\\Version\\3.8.1.30";
 inline constexpr const char* kLevelRunId = "1741940000";
 
 class LevelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    env.registry_.Set(kLevelKey, "UDP_Port", status.PortText());
-    env.registry_.Set(kLevelKey, "RunID", kLevelRunId);
+    env.registry_.Set(kTestKey, "UDP_Port", status.PortText());
+    env.registry_.Set(kTestKey, "RunID", kLevelRunId);
   }
 
   // Writes <data folder>/<file> with one key in one section (CR LF lines, as on Windows).

@@ -50,5 +50,23 @@ TEST(SingleText, FewestDigitsThatReadBack) {
   EXPECT_EQ(vorlix::SingleText(6.05f, ','), "6,05");
 }
 
+// The two layouts of a single differ where a value is long in one of them, and in the texts of
+// values that are no numbers.
+TEST(NumberText, SingleFormats) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float v;
+    const char* general;
+    const char* shortest;
+  } cases[] = {
+      {12.5f, "12,5", "12,5"},  {100000.0f, "100000", "1e+05"}, {1e20f, "1E20", "1e+20"},
+      {1e-6f, "1E-6", "1e-06"}, {-0.25f, "-0,25", "-0,25"},     {nan, "NAN", "nan"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(vorlix::SingleText(c.v, ','), c.general) << c.v;
+    EXPECT_EQ(vorlix::SingleText(c.v, ',', vorlix::SingleFormat::kShortest), c.shortest) << c.v;
+  }
+}
+
 }  // namespace
 }  // namespace vx_test

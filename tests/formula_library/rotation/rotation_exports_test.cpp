@@ -24,7 +24,6 @@ namespace {
 
 using vx_test::kUntouched;
 
-constexpr const char* kKey = "\\SOFTWARE\\Zentavo\\Version\\3.8.1.30";
 constexpr const char* kRunId = "1741940000";
 constexpr const char* kCode = "600000.SH";
 constexpr float kVersion = 3.8f;
@@ -45,8 +44,8 @@ std::vector<float> Expect(int n, const std::map<int, float>& set) {
 class Rotation : public ::testing::Test {
  protected:
   void SetUp() override {
-    env.registry_.Set(kKey, "UDP_Port", status.PortText());
-    env.registry_.Set(kKey, "RunID", kRunId);
+    env.registry_.Set(kTestKey, "UDP_Port", status.PortText());
+    env.registry_.Set(kTestKey, "RunID", kRunId);
   }
 
   void SetParameter(const std::string& section, const std::string& value,
@@ -373,14 +372,14 @@ TEST_F(Rotation, RecordsThatAreRefused) {
     }
     // Port texts and registry values.
     UseBars(30, 2.0f);
-    env.registry_.Set(kKey, "UDP_Port", "abc");
+    env.registry_.Set(kTestKey, "UDP_Port", "abc");
     EXPECT_EQ(call(), -1);
     EXPECT_EQ(rb.results()[0], kUntouched);
-    env.registry_.Set(kKey, "UDP_Port", status.PortText());
-    env.registry_.SetNonText(kKey, "RunID");
+    env.registry_.Set(kTestKey, "UDP_Port", status.PortText());
+    env.registry_.SetNonText(kTestKey, "RunID");
     EXPECT_EQ(call(), -1);
     EXPECT_EQ(rb.results()[0], kUntouched);
-    env.registry_.Set(kKey, "RunID", kRunId);
+    env.registry_.Set(kTestKey, "RunID", kRunId);
     EXPECT_TRUE(status.Silent());
     EXPECT_EQ(env.sockets.created, env.sockets.destroyed);
   }
@@ -388,7 +387,7 @@ TEST_F(Rotation, RecordsThatAreRefused) {
   EXPECT_FALSE(platform::FileExists(LogPath()));
   platform::CreateFileIfMissing(LogPath());
   UseBars(30, 2.0f);
-  env.registry_.Set(kKey, "UDP_Port", "abc");
+  env.registry_.Set(kTestKey, "UDP_Port", "abc");
   EXPECT_EQ(vorlix::RaTime(env, rb.get()), -1);
   EXPECT_NE(vx_test::ReadFile(LogPath()).find(
                 "RA_Time TOP Exception: EConvertError - \"abc\" is an invalid integer\r\n"),

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The price-level exports through the real VORLIX.dll under Wine: the test host in one folder,
 # the DLL with its data folder in another, a third folder as the current one.
-# Usage: run_levels.sh <vorlix_host.exe> <VORLIX.dll> <scripts/wine-run>
+# Usage: levels_e2e.sh <vorlix_host.exe> <VORLIX.dll> <scripts/wine-run>
 set -euo pipefail
 source "$(dirname "$0")/../support/wine_e2e.sh"
 wine_e2e_setup levels "$@"

@@ -1,7 +1,14 @@
+// TForm1's own part (centre.cpp) on a fake window, a fake system and FakeEnv: start-up, the
+// heartbeat and closing, and the window's own small handlers.
+#include "control_centre/centre.h"
+
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "common/ini_file.h"
-#include "control_centre/centre.h"
 #include "control_centre/centre_routines.h"
 #include "platform/fs.h"
 #include "tests/support/fake_centre_system.h"
@@ -238,6 +245,95 @@ TEST_F(StartUp, ClosingWithdrawsHeartbeatStopsListeningAndArmsTimerQuitEveryTime
   EXPECT_EQ(sys.listener.DisconnectCalls(), 2);
   EXPECT_FALSE(Reg("ServiceStatus"));
   EXPECT_TRUE(view.TimerEnabled(Ctl::TimerQuit));
+}
+
+// ---- the window's own small handlers ----
+
+class Window : public ::testing::Test {
+ protected:
+  vx_test::FakeEnv env{"Orvantis.exe"};
+  vx_test::FakeCentreView view;
+  vx_test::FakeCentreSystem sys;
+  TForm1 form{env, view, sys};
+};
+
+TEST_F(Window, ShowAppendsVersionAndTabsSetTheCurrentSection) {
+  EXPECT_EQ(form.CurrentSection(), "");
+  view.UserFires(Ctl::Form, Event::Show);
+  view.UserFires(Ctl::DayCut_Time, Event::Show);  // the page shown at start
+  EXPECT_EQ(view.Text(Ctl::Form), "Orvantis Preview    Ver 3.8.1.30");
+  EXPECT_EQ(form.CurrentSection(), "DayCutSorvane");
+  view.SetCurrentTab(Tab::VorlixDLL);
+  EXPECT_EQ(form.CurrentSection(), "VorlixDLL");
+  view.SetCurrentTab(Tab::DayCut_Time);
+  EXPECT_EQ(form.CurrentSection(), "DayCutSorvane");
+}
+
+TEST_F(Window, UnwiredSectionHandlersEmptyTheCodeOnlyWhileSynchronised) {
+  form.ZP_RA_Cut_PriceShow();
+  EXPECT_EQ(form.CurrentSection(), "ZP_RA_Cut_Price");
+  EXPECT_EQ(view.Text(Ctl::txtPr_ID), "");
+  view.SetText(Ctl::txtPr_ID, "600000.SH");
+  view.SetChecked(Ctl::listenUDP, false);
+  form.ZP_RA_Cut_TimeShow();
+  EXPECT_EQ(form.CurrentSection(), "ZP_RA_Cut_Time");
+  EXPECT_EQ(view.Text(Ctl::txtPr_ID), "600000.SH");
+}
+
+TEST_F(Window, StayOnTopAlternatesBetweenItsTwoMeanings) {
+  EXPECT_EQ(view.Style(), FormStyle::Normal);
+  const FormStyle expected[] = {FormStyle::SystemStayOnTop, FormStyle::StayOnTop,
+                                FormStyle::SystemStayOnTop, FormStyle::StayOnTop};
+  bool checked = false;
+  for (FormStyle style : expected) {
+    view.UserFires(Ctl::OnTop, Event::Click);
+    checked = !checked;
+    EXPECT_EQ(view.Style(), style);
+    EXPECT_EQ(view.Checked(Ctl::OnTop), checked);
+  }
+}
+
+TEST_F(Window, TrackBarDrivesTheAlphaValueWithinItsRange) {
+  for (int pos : {190, 230, 255}) {
+    view.UserMovesTrackBar(pos);
+    EXPECT_EQ(view.Alpha(), pos);
+  }
+  view.UserMovesTrackBar(100);  // the bar stops at its minimum
+  EXPECT_EQ(view.Alpha(), 190);
+  EXPECT_TRUE(view.AlphaBlendOn());
+}
+
+TEST_F(Window, ToggleCaptionFollowsUserAndProgramChanges) {
+  view.UserToggles(Ctl::showPrice_SW);
+  EXPECT_EQ(view.Text(Ctl::showPrice_SW), "OFF");
+  view.SetChecked(Ctl::showPrice_SW, true);  // as the copy handler does
+  EXPECT_EQ(view.Text(Ctl::showPrice_SW), "ON");
+}
+
+TEST_F(Window, AboutBoxShowsItsTwoLines) {
+  view.UserFires(Ctl::versionInfo, Event::Click);
+  EXPECT_EQ(
+      view.MessageTexts(),
+      std::vector<std::string>{
+          "本软件包括OrvantisV*.exe和vorlixdll_V*.dll系列应用程序和动态库\r\n（*为版本数字）"});
+}
+
+TEST_F(Window, HandlersThatDoNothingChangeNothing) {
+  const std::pair<Ctl, Event> events[] = {
+      {Ctl::Label6, Event::Click},      {Ctl::txtPr_ID, Event::Change},
+      {Ctl::VorlixTab, Event::Change},  {Ctl::Label2, Event::Click},
+      {Ctl::zeroPoint1, Event::Change}, {Ctl::dayCut_Rate, Event::Change},
+      {Ctl::showMsgline, Event::Click}, {Ctl::Config, Event::Click},
+      {Ctl::Label13, Event::Click},     {Ctl::Form, Event::Timer}};
+  vx_test::FakeCentreView reference;
+  for (const auto& [c, e] : events) view.UserFires(c, e);
+  for (int i = 0; i < kCtlCount; ++i) {
+    const Ctl c = static_cast<Ctl>(i);
+    EXPECT_EQ(view.Text(c), reference.Text(c)) << CtlName(c);
+    EXPECT_EQ(view.Checked(c), reference.Checked(c)) << CtlName(c);
+  }
+  EXPECT_TRUE(view.Boxes().empty());
+  EXPECT_EQ(form.CurrentSection(), "");
 }
 
 }  // namespace

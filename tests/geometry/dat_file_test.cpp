@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -122,39 +124,6 @@ constexpr std::string_view kGoldenHex =
     "ffb12ac14cc2acee913c0e5cb2bd33f99cf721c14cb8fbafce5d5104f2f959a2c59f55c04cc29ed6a10d3e5b"
     "acbd3afa9ca610ef1f8a9ddda10d135ca9c66524ae";
 
-TEST(Crc32Test, StandardCheckValueAndTable) {
-  EXPECT_EQ(Crc32(std::string_view("123456789")), 0xCBF43926u);
-  EXPECT_EQ(Crc32(std::string_view()), 0u);
-  EXPECT_EQ(kCrcTable[1], 0x77073096u);
-  EXPECT_EQ(kCrcTable[255], 0x2D02EF8Du);
-  // The register runs on across pieces.
-  const std::string text(10000, 'x');
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  std::uint32_t reg = 0xFFFFFFFFu;
-  reg = UpdateCrc(reg, p, 4096);
-  reg = UpdateCrc(reg, p + 4096, text.size() - 4096);
-  EXPECT_EQ(~reg, Crc32(text));
-}
-
-// The eight-byte steps agree with one table step per byte, at every length and alignment.
-TEST(Crc32Test, MatchesBytewiseDefinition) {
-  std::string data;
-  std::uint32_t x = 12345;
-  for (int i = 0; i < 300; ++i) {
-    x = x * 1103515245u + 12345u;
-    data.push_back(static_cast<char>(x >> 24));
-  }
-  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
-  for (std::size_t start = 0; start < 9; ++start) {
-    for (std::size_t len = 0; start + len <= data.size(); len += 7) {
-      std::uint32_t reg = 0xFFFFFFFFu;
-      for (std::size_t i = start; i < start + len; ++i)
-        reg = (reg >> 8) ^ kCrcTable[(reg ^ p[i]) & 0xFF];
-      ASSERT_EQ(Crc32(p + start, len), ~reg) << start << "+" << len;
-    }
-  }
-}
-
 TEST(ScrambleTest, KeyRepeatsEverySixteenBytesAndUndoesItself) {
   std::string buf(40, '\0');
   auto* p = reinterpret_cast<unsigned char*>(buf.data());
@@ -192,7 +161,7 @@ TEST(TextRecordTest, ReaderNeverLeavesTheBuffer) {
       {std::string(), false, ""},
   };
   for (const auto& c : cases) {
-    TDatReader reader(c.bytes);
+    DatReader reader(c.bytes);
     std::string text = "unchanged";
     EXPECT_EQ(ReadStreamString(reader, text), c.ok) << ToHex(c.bytes);
     if (c.ok) {
@@ -364,8 +333,8 @@ TEST(DatFileTest, NamesAndKeysIgnoreLetterCase) {
   }
   TDatFile store(path);
   ASSERT_EQ(store.Sections().size(), 1u);
-  EXPECT_EQ(store.Sections()[0].Name, "BaseAngleTime");
-  EXPECT_EQ(store.Sections()[0].Lines, std::vector<std::string>{"600000.sh=2"});
+  EXPECT_EQ(store.Sections()[0].name, "BaseAngleTime");
+  EXPECT_EQ(store.Sections()[0].lines, std::vector<std::string>{"600000.sh=2"});
   // Only ASCII letters fold.
   EXPECT_EQ(store.ReadString("BaseAngleTim\xC5", "600000.sh", "?"), "?");
   EXPECT_TRUE(SameText("aZ09_.", "Az09_."));
@@ -409,12 +378,12 @@ TEST(DatFileTest, KeyHoldingEqualsSignSplitsAtTheFirstOne) {
     store.WriteString("S", "a=b", "v");
     EXPECT_EQ(store.ReadString("S", "a=b", "def"), "def");
     store.WriteString("S", "a=b", "w");  // never found again, so appended once more
-    EXPECT_EQ(store.Sections()[0].Lines, (std::vector<std::string>{"a=b=v", "a=b=w"}));
+    EXPECT_EQ(store.Sections()[0].lines, (std::vector<std::string>{"a=b=v", "a=b=w"}));
   }
   TDatFile store(path);
   EXPECT_EQ(store.ReadString("S", "a=b", "def"), "def");
   EXPECT_EQ(store.ReadString("S", "a", "def"), "b=v");
-  EXPECT_EQ(store.Sections()[0].Lines, (std::vector<std::string>{"a=b=v", "a=b=w"}));
+  EXPECT_EQ(store.Sections()[0].lines, (std::vector<std::string>{"a=b=v", "a=b=w"}));
 }
 
 TEST(DatFileTest, DuplicatesUseTheFirstAndAreKept) {
@@ -434,10 +403,10 @@ TEST(DatFileTest, DuplicatesUseTheFirstAndAreKept) {
   TDatFile store(path);
   const std::vector<TDatSection>& s = store.Sections();
   ASSERT_EQ(s.size(), 2u);
-  EXPECT_EQ(s[0].Name, "Sec");
-  EXPECT_EQ(s[0].Lines, (std::vector<std::string>{"K=9", "K=2", "other=x"}));
-  EXPECT_EQ(s[1].Name, "SEC");
-  EXPECT_EQ(s[1].Lines, std::vector<std::string>{"k=3"});
+  EXPECT_EQ(s[0].name, "Sec");
+  EXPECT_EQ(s[0].lines, (std::vector<std::string>{"K=9", "K=2", "other=x"}));
+  EXPECT_EQ(s[1].name, "SEC");
+  EXPECT_EQ(s[1].lines, std::vector<std::string>{"k=3"});
 }
 
 TEST(DatFileTest, WriteWithUnchangedValueStillSaves) {
@@ -584,6 +553,93 @@ TEST(DatFileTest, SaveSucceedsPastTemporaryNamesTakenByAnEarlierProcessOfTheSame
   ASSERT_TRUE(writer.Started());
   EXPECT_EQ(writer.Wait(), 0);
   EXPECT_EQ(TDatFile(path).ReadString("S", "gen", ""), "collided");
+}
+
+// The one-key read of a data file against the whole store: the same value for every image,
+// damaged and inconsistent ones included.
+TEST(FindDatImageValue, ReadsWhatTheStoreReads) {
+  const std::vector<std::string> names = {"S",     "s", "T", "a", "A", "a=b",
+                                          "A=B=c", "",  "=", "b", "ab"};
+  std::mt19937 rng(20250314);
+  auto pick = [&] { return names[rng() % names.size()]; };
+  vx_test::TempDir dir;
+  const std::string path = dir.Path("v.dat");
+  for (int round = 0; round < 3000; ++round) {
+    std::string body;
+    const int sections = static_cast<int>(rng() % 4);
+    PutLe32(body, static_cast<std::uint32_t>(sections));
+    for (int i = 0; i < sections; ++i) {
+      const std::string name = pick();
+      PutLe32(body, static_cast<std::uint32_t>(name.size()));
+      body += name;
+      const int entries = static_cast<int>(rng() % 5);
+      PutLe32(body, static_cast<std::uint32_t>(entries));
+      for (int j = 0; j < entries; ++j) {
+        for (const std::string& text : {pick(), pick()}) {
+          PutLe32(body, static_cast<std::uint32_t>(text.size()));
+          body += text;
+        }
+      }
+    }
+    switch (rng() % 6) {  // damage: a changed body byte, a cut body, trailing bytes
+      case 0:
+        if (!body.empty()) body[rng() % body.size()] = static_cast<char>(rng());
+        break;
+      case 1:
+        body.resize(rng() % (body.size() + 1));
+        break;
+      case 2:
+        body += "xyz";
+        break;
+      default:
+        break;
+    }
+    std::string image = ImageOf(body);
+    if (rng() % 8 == 0) image[rng() % image.size()] ^= 1;  // a CRC that fails
+    platform::ReplaceFileAtomically(path, image);
+    const TDatFile store(path);
+    for (const char* section : {"S", "t", "a=b", ""}) {
+      for (const std::string& key : names) {
+        const std::string want = store.ReadString(section, key, "<none>");
+        ASSERT_EQ(ReadDatFileValue(path, section, key, "<none>"), want)
+            << testing::PrintToString(body) << " [" << section << "] " << key;
+        const std::optional<std::string> found = FindDatImageValue(image, section, key);
+        ASSERT_EQ(found.value_or("<none>"), want);
+      }
+    }
+  }
+  EXPECT_EQ(ReadDatFileValue(dir.Path("missing.dat"), "S", "a", "<none>"), "<none>");
+}
+
+// ReadDatFileValue reads into one buffer kept between calls: calls from several threads at once
+// each still read their own file.
+TEST(ReadDatFileValue, CallsAtOnceEachReadTheirOwnFile) {
+  constexpr int kThreads = 4;
+  constexpr int kCalls = 300;
+  const auto key = [](int i) { return std::string(1, 'k').append(std::to_string(i)); };
+  const auto value = [](int t, int i) {
+    return std::to_string(t).append(1, ':').append(std::to_string(i));
+  };
+  vx_test::TempDir dir;
+  std::vector<std::string> paths;
+  for (int t = 0; t < kThreads; ++t) {
+    TDatSection s{"S", {}};  // files of different sizes, so a shared buffer would change size
+    for (int i = 0; i < 100 * (t + 1); ++i) s.lines.push_back(key(i).append(1, '=') + value(t, i));
+    paths.push_back(dir.Path(std::to_string(t).append(".dat")));
+    platform::ReplaceFileAtomically(paths.back(), EncodeDatImage({s}));
+  }
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int call = 0; call < kCalls; ++call) {
+        const int i = call % (100 * (t + 1));
+        if (ReadDatFileValue(paths[t], "S", key(i), "<none>") != value(t, i)) ++wrong;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace

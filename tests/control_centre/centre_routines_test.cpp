@@ -1,6 +1,7 @@
+#include "control_centre/centre_routines.h"
+
 #include <gtest/gtest.h>
 
-#include "control_centre/centre_routines.h"
 #include "tests/support/fake_env.h"
 
 namespace vx_test {
@@ -35,11 +36,8 @@ TEST(Validators, DecimalSignedAndIntegerTexts) {
   }
 }
 
-TEST(Routines, KeyPathDataPathAndTimeValue) {
+TEST(Routines, DataPathAndTimeValue) {
   vx_test::FakeEnv env("Orvantis.exe");
-  EXPECT_EQ(RegistryKeyPath(env), "\\SOFTWARE\\Zentavo\\Version\\3.8.1.30");
-  env.file_version = "";
-  EXPECT_EQ(RegistryKeyPath(env), "\\SOFTWARE\\Zentavo\\Version\\");
   EXPECT_EQ(ProgramFolder(env), env.Folder());
   EXPECT_EQ(DataFilePath(env, "OrvantisCFG.ini"),
             env.Folder() + "vorlixDB" + platform::PathSeparator() + "OrvantisCFG.ini");

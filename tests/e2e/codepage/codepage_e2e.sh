@@ -4,11 +4,10 @@
 # ("中.SH") when a zh_CN.UTF-8 locale is installed or can be built with localedef. A process's
 # locale is written to the prefix's registry: the script's Wine state is its own (wine_e2e.sh), so
 # no other test sees it.
-# Usage: run_e2e_codepage.sh <codepage_host.exe> <VORLIX.dll> <scripts/wine-run>
+# Usage: codepage_e2e.sh <codepage_host.exe> <VORLIX.dll> <scripts/wine-run>
 set -euo pipefail
 source "$(dirname "$0")/../support/wine_e2e.sh"
 wine_e2e_setup codepage "$@"
-
 
 data="$work/lib dir/data"
 mkdir -p "$data"
@@ -23,11 +22,7 @@ run_in() {
   mkdir -p "$data"
   printf '%s' "$csv" >"$data/$chars.SH.csv"
   out=$(env "$@" "$wine_run" "$host_exe" "$lib" "$page" "$hex" 2>&1 | tr -d '\r') || true
-  if grep -q '^0 failure(s)$' <<<"$out"; then
-    echo "$label: $(grep -c '^ok' <<<"$out") checks passed"
-  else
-    expect_match "$label" "$out" '^0 failure\(s\)$'
-  fi
+  expect_match "$label: $(grep -c '^ok' <<<"$out") checks" "$out" '^0 failure\(s\)$'
 }
 
 run_in "code page 1252" 1252 'ÖÐ' c396c390 LC_ALL=C.UTF-8

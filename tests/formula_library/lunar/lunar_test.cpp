@@ -1,5 +1,7 @@
 // GetGanZhi and GZ_KLine: the 23-byte record, rejected input, dates outside the lunar range and
 // the bar series.
+#include "formula_library/lunar.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "common/time_text.h"
-#include "formula_library/lunar.h"
 #include "formula_library/lunar_calendar.h"
 #include "tests/support/fake_env.h"
 #include "tests/support/request_builder.h"

@@ -1,254 +1,68 @@
-// The listener and the editing handlers of TForm1 on a fake window, a fake system and a
-// temporary program folder: what each datagram shows, what each save writes where, and what is
-// refused.
+// The editing handlers of TForm1 (editing.cpp): the texts they store, what each save, copy and
+// delete writes where, and what is refused.
+#include "control_centre/editing.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
+#include <stdexcept>
 #include <string>
 
-#include "common/contract.h"
-#include "control_centre/centre.h"
-#include "control_centre/centre_routines.h"
-#include "control_centre/editing.h"
-#include "geometry/dat_file.h"
-#include "platform/fs.h"
-#include "tests/support/fake_centre_system.h"
-#include "tests/support/fake_centre_view.h"
-#include "tests/support/fake_env.h"
+#include "tests/control_centre/form_fixture.h"
 
 namespace vx_test {
 namespace {
 
 using namespace centre;
 
-using vx_test::ProgramEnded;
-
-constexpr char kHostExe[] = "Brellvox.exe";
-constexpr WindowId kHostWindow = 0x700;
-
-class FormTest : public ::testing::Test {
- protected:
-  FormTest() : env_("Orvantis.exe") {
-    form_ = std::make_unique<TForm1>(env_, view_, system_);
-    view_.Start(*form_);
-    view_.ClearBoxes();
-    run_ = form_->RunID();
-  }
-
-  // A running host with one visible main window, so that a save's double click can be seen.
-  void StartHost() {
-    auto& d = system_.desktop;
-    d.processes = std::vector<ProcessEntry>{{4242, kHostExe}};
-    d.windows[kHostWindow] = {4242, true, 0, 0, {100, 100}, {800, 600}};
-    d.z_order = {kHostWindow};
-  }
-  int HostClicks() const {
-    const auto& log = system_.desktop.log;
-    return static_cast<int>(std::count_if(
-        log.begin(), log.end(), [](const std::string& s) { return s.rfind("clicks", 0) == 0; }));
-  }
-
-  void ShowTab(Tab tab) { view_.SetCurrentTab(tab); }
-
-  // One datagram arriving: queued on the listener, then its receive event.
-  void Arrive(const std::string& datagram) {
-    system_.listener.Queue(datagram);
-    view_.UserFires(Ctl::LUDPComponent1, Event::Receive);
-  }
-  void ArriveForVorlix(const std::string& field) {
-    Arrive(run_ + ":VorlixDLL:Pr_ID=" + field + "\r\n");
-  }
-  void ArriveForDayCut(const std::string& code) { Arrive(run_ + ":DayCutSorvane:Pr_ID=" + code); }
-
-  std::string Path(const char* file) { return DataFilePath(env_, file); }
-  std::string Dat(const char* file, const char* section, const std::string& key) {
-    return TDatFile(Path(file)).ReadString(section, key, "<none>");
-  }
-  // The file's text with the line ends of this platform's INI writer made "\n".
-  std::string FileText(const char* file) {
-    std::string text;
-    platform::ReadWholeFile(Path(file), text);
-    std::erase(text, '\r');
-    return text;
-  }
-  void WriteFile(const char* file, const std::string& text) {
-    platform::ReplaceFileAtomically(Path(file), text);
-  }
-  std::string Text(Ctl c) { return view_.Text(c); }
-  // The non-empty lines of a text, each followed by "|".
-  static std::string Lines(const std::string& text) {
-    std::string out, line;
-    for (char ch : text + "\n") {
-      if (ch != '\n') {
-        line += ch;
-      } else if (!line.empty()) {
-        out += line + "|";
-        line.clear();
-      }
-    }
-    return out;
-  }
-
-  vx_test::FakeEnv env_;
-  vx_test::FakeCentreView view_;
-  vx_test::FakeCentreSystem system_;
-  std::unique_ptr<TForm1> form_;
-  std::string run_;
-};
-
-// ---- the listener ----
-
-TEST_F(FormTest, VorlixDatagramShowsTheStoredZeroPointAndShift) {
-  {
-    TDatFile z(Path(common::kZeroPointFile));
-    z.WriteString(common::kZeroPointSection, "600000.SH", "250314.0930");
-    TDatFile s(Path(common::kShiftFile));
-    s.WriteString(common::kShiftSection, "600000_6.SH", "-3");
-    s.WriteString(common::kShiftSection, "600000_5.SH", "7");
-    s.WriteString(common::kShiftSection, "600000.SH", "99");
-  }
-  ShowTab(Tab::VorlixDLL);
-  ASSERT_EQ(form_->CurrentSection(), "VorlixDLL");
-  view_.SetText(Ctl::msg10, "old");
-  ArriveForVorlix("600000.SH_6");
-  EXPECT_EQ(Text(Ctl::txtPr_ID), "600000.SH");
-  EXPECT_EQ(Text(Ctl::Label15), "日线");
-  EXPECT_EQ(form_->PeriodSuffix(), "_6");
-  EXPECT_EQ(Text(Ctl::lbl_ZeroPoint_DT), "250314.0930");
-  EXPECT_EQ(Text(Ctl::lblShift), "-3");
-  EXPECT_EQ(Text(Ctl::msg10), "");
-  EXPECT_EQ(view_.ColorOf(Ctl::zpDateTime_dll), kDefaultColor);
-  // Only the stored values are shown; the inputs keep theirs.
-  EXPECT_EQ(Text(Ctl::txtShift), "");
-  EXPECT_EQ(view_.DateTime(Ctl::zpDateTime_dll), DesignDateTime(Ctl::zpDateTime_dll));
-
-  ArriveForVorlix("600000.SH_5");
-  EXPECT_EQ(Text(Ctl::Label15), "60分钟");
-  EXPECT_EQ(Text(Ctl::lblShift), "7");
-  ArriveForVorlix("600000.SH_2");
-  EXPECT_EQ(Text(Ctl::Label15), "5分钟");
-  EXPECT_EQ(Text(Ctl::lblShift), "原点 偏移数据 未找到！");
-  EXPECT_EQ(Text(Ctl::lbl_ZeroPoint_DT), "250314.0930");
-}
-
-TEST_F(FormTest, VorlixDatagramWithNothingStored) {
-  ShowTab(Tab::VorlixDLL);
-  view_.SetText(Ctl::lblShift, "old");
-  ArriveForVorlix("000001.SZ_0");
-  EXPECT_EQ(Text(Ctl::txtPr_ID), "000001.SZ");
-  EXPECT_EQ(Text(Ctl::Label15), "分笔");
-  EXPECT_EQ(Text(Ctl::lbl_ZeroPoint_DT), "原点数据未找到！");
-  EXPECT_EQ(Text(Ctl::lblShift), "");
-  EXPECT_EQ(view_.ColorOf(Ctl::zpDateTime_dll), kZeroPointHighlight);
-}
-
-TEST_F(FormTest, VorlixDatagramWithoutSuffixOrDot) {
-  {
-    TDatFile z(Path(common::kZeroPointFile));
-    z.WriteString(common::kZeroPointSection, "600000.", "1");
-    z.WriteString(common::kZeroPointSection, "ABC", "2");
-  }
-  ShowTab(Tab::VorlixDLL);
-  ArriveForVorlix("600000.SH");  // the last two characters are taken as the suffix
-  EXPECT_EQ(Text(Ctl::txtPr_ID), "600000.");
-  EXPECT_EQ(form_->PeriodSuffix(), "SH");
-  EXPECT_EQ(Text(Ctl::Label15), "多日");
-  EXPECT_EQ(Text(Ctl::lbl_ZeroPoint_DT), "1");
-
-  ArriveForVorlix("ABC_6");
-  EXPECT_EQ(Text(Ctl::txtPr_ID), "ABC");
-  EXPECT_EQ(Text(Ctl::lbl_ZeroPoint_DT), "2");
-  EXPECT_EQ(Text(Ctl::msg10), "Pr_ID异常：ABC_6");
-  EXPECT_EQ(Text(Ctl::lblShift), "原点 偏移数据 未找到！");
-}
-
-TEST_F(FormTest, DatagramsOfAnotherRunOrSectionOrSyncOffAreDropped) {
-  ShowTab(Tab::VorlixDLL);
-  const std::string others[] = {
-      "1:VorlixDLL:Pr_ID=600000.SH_6\r\n",
-      run_ + ":DayCutSorvane:Pr_ID=600000.SH",
-      run_ + ":VorlixDLL:600000.SH_6",
-      "garbage",
-  };
-  for (const auto& d : others) {
-    Arrive(d);
-    EXPECT_EQ(system_.listener.Pending(), 0u) << d;
-    EXPECT_EQ(Text(Ctl::txtPr_ID), "txtPr_ID") << d;
-    EXPECT_EQ(Text(Ctl::Label15), "") << d;
-  }
-  // A receive event with nothing pending changes nothing.
-  view_.UserFires(Ctl::LUDPComponent1, Event::Receive);
-  EXPECT_EQ(Text(Ctl::txtPr_ID), "txtPr_ID");
-
-  // The day-cut tab ignores the second tab's datagrams.
-  ShowTab(Tab::DayCut_Time);
-  ArriveForVorlix("600000.SH_6");
-  EXPECT_EQ(Text(Ctl::txtPr_ID), "txtPr_ID");
-  EXPECT_EQ(form_->PeriodSuffix(), "");
-
-  // Sync off: datagrams are read and dropped; after switching it on again only new ones count.
-  view_.UserToggles(Ctl::listenUDP);
-  ASSERT_FALSE(view_.Checked(Ctl::listenUDP));
-  ArriveForDayCut("600000.SH");
-  EXPECT_EQ(system_.listener.Pending(), 0u);
-  EXPECT_EQ(Text(Ctl::txtPr_ID), "txtPr_ID");
-  EXPECT_EQ(Text(Ctl::lblZeroPoint1), "-");
-  view_.UserToggles(Ctl::listenUDP);
-  view_.UserFires(Ctl::LUDPComponent1, Event::Receive);
-  EXPECT_EQ(Text(Ctl::txtPr_ID), "txtPr_ID");
-  ArriveForDayCut("000002.SZ");
-  EXPECT_EQ(Text(Ctl::txtPr_ID), "000002.SZ");
-}
-
-TEST_F(FormTest, DayCutDatagramShowsTheStoredValues) {
-  WriteFile(common::kDayCutDateFile, "[DayCutSorvane]\nA.SH=250314\nB.SH=\nC.SH=250314\n");
-  WriteFile(common::kDayCutRateFile,
-            "[daycutsorvane]\na.sh=0.1,ON,1.1,0.9\nB.SH=2,OFF,1.1,0.9\nC.SH=5\n"
-            "[Other]\nD.SH=3,ON,1.1,0.9\n");
+TEST(StoredTexts, ZeroPointDayCutDateAndRate) {
   const struct {
-    const char* code;
+    platform::LocalTime t;
+    const char* zero;
     const char* date;
-    const char* rate;
-    const char* sw;
   } cases[] = {
-      {"A.SH", "25/03/14", "0.1", "ON"},
-      {"B.SH", "原点未设置", "2", "OFF"},
-      {"C.SH", "25/03/14", "0", "OFF"},
-      {"D.SH", "原点未设置", "0", "OFF"},
+      {{2005, 3, 2, 7, 4, 59, 999}, "050302.0704", "050302"},
+      {{2025, 3, 14, 9, 30}, "250314.0930", "250314"},
+      {{1999, 12, 31, 23, 59}, "991231.2359", "991231"},
+      {{2000, 1, 1, 0, 0}, "000101.0000", "000101"},
   };
   for (const auto& c : cases) {
-    view_.SetText(Ctl::showMsgline, "old");
-    ArriveForDayCut(std::string(" ") + c.code + "\r\n");
-    EXPECT_EQ(Text(Ctl::txtPr_ID), c.code);
-    EXPECT_EQ(Text(Ctl::lblZeroPoint1), c.date) << c.code;
-    EXPECT_EQ(Text(Ctl::lbldayCut_Rate), c.rate) << c.code;
-    EXPECT_EQ(Text(Ctl::lblShowPrice_SW), c.sw) << c.code;
-    EXPECT_EQ(Text(Ctl::showMsgline), "");
+    EXPECT_EQ(ZeroPointText(c.t), c.zero);
+    EXPECT_EQ(ZeroPointText(c.t).size(), 11u);
+    EXPECT_EQ(DayCutDateText(c.t), c.date);
   }
-  // The inputs are not touched.
-  EXPECT_EQ(Text(Ctl::dayCut_Rate), "1");
-  EXPECT_TRUE(view_.Checked(Ctl::showPrice_SW));
+  EXPECT_EQ(DayCutRateValue("0.01", false), "0.01,OFF,1.1,0.9");
+  EXPECT_EQ(DayCutRateValue("10", true), "10,ON,1.1,0.9");
+  EXPECT_EQ(DayCutRateValue(" 1 ", true), " 1 ,ON,1.1,0.9");  // stored as typed
 }
 
-TEST_F(FormTest, SocketErrorCleansUpAndEndsWithOne) {
-  const std::string key = RegistryKeyPath(env_);
-  ASSERT_TRUE(env_.registry_.Has(key, "UDP_Port"));
-  ASSERT_NE(FileText(kConfigIniName).find("UDP_Port="), std::string::npos);
-  try {
-    view_.UserFires(Ctl::LUDPComponent1, Event::Error);
-    FAIL() << "the program goes on";
-  } catch (const ProgramEnded& e) {
-    EXPECT_EQ(e.exit_code, 1);
+TEST(ParseShownDayCutDate, KeepsTheTimeAndRejectsWhatIsNoDate) {
+  const platform::LocalTime keep{2020, 9, 16, 13, 14, 15, 16};
+  const platform::LocalTime t = ParseShownDayCutDate("25/03/14", keep);
+  EXPECT_EQ(t, (platform::LocalTime{2025, 3, 14, 13, 14, 15, 16}));
+  EXPECT_EQ(ParseShownDayCutDate("5/3/4", keep), (platform::LocalTime{2005, 3, 4, 13, 14, 15, 16}));
+  for (const char* bad : {"25/02/30", "25/13/01", "25/03/", "2//", "xx/yy/zz", "25-03-14",
+                          "25/03/14/", "250314", "", "25/03/144"}) {
+    EXPECT_THROW(ParseShownDayCutDate(bad, keep), std::invalid_argument) << bad;
   }
-  EXPECT_FALSE(env_.registry_.Has(key, "UDP_Port"));
-  EXPECT_TRUE(env_.registry_.Has(key, "Pr_ID_Port"));
-  EXPECT_TRUE(env_.registry_.Has(key, "ServiceStatus"));
-  EXPECT_EQ(FileText(kConfigIniName).find("UDP_Port"), std::string::npos);
-  ASSERT_EQ(view_.Boxes().size(), 1u);
-  EXPECT_EQ(view_.Boxes()[0].text,
-            "warning:和Brellvox通讯的接口被占用,为修正问题CFG已经更新，本程序将关闭，请重新运行！");
+  try {
+    ParseShownDayCutDate("2//", keep);
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "\"2//\" is not a valid date");
+  }
+}
+
+TEST(Storable, KeysAndValuesThatWouldChangeAFile) {
+  for (const char* ok : {"600000.SH", "600000_6.SH", "txtPr_ID", "", "a b", "[a]", ";b"}) {
+    EXPECT_TRUE(IsStorableKey(ok)) << ok;
+  }
+  for (std::string bad : {std::string("60\n0000.SH"), std::string("600000.SH\r"),
+                          std::string("a=b"), std::string("a\0b", 3)}) {
+    EXPECT_FALSE(IsStorableKey(bad)) << bad;
+  }
+  EXPECT_TRUE(IsStorableValue("0.1=2"));
+  EXPECT_TRUE(IsStorableValue(""));
+  EXPECT_FALSE(IsStorableValue("1\r\n[DayCutSorvane]"));
+  EXPECT_FALSE(IsStorableValue(std::string("1\0", 2)));
 }
 
 // ---- the second tab: zero point and shift ----

@@ -1,5 +1,6 @@
-// The CRC-32 in all its paths (the folding with the carry-less multiply where the processor has
-// it, the portable table steps everywhere) against one table step per byte.
+// The CRC-32: its check value and table, and all its paths (the folding with the carry-less
+// multiply where the processor has it, the portable table steps everywhere) against one table
+// step per byte.
 #include "geometry/crc32.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,39 @@ TEST(Crc32Paths, LongBuffersWholeAndInPieces) {
     }
     reg = UpdateCrc(reg, buf.data() + done, buf.size() - done);
     EXPECT_EQ(~reg, expected);
+  }
+}
+
+TEST(Crc32Test, StandardCheckValueAndTable) {
+  EXPECT_EQ(Crc32(std::string_view("123456789")), 0xCBF43926u);
+  EXPECT_EQ(Crc32(std::string_view()), 0u);
+  EXPECT_EQ(kCrcTable[1], 0x77073096u);
+  EXPECT_EQ(kCrcTable[255], 0x2D02EF8Du);
+  // The register runs on across pieces.
+  const std::string text(10000, 'x');
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::uint32_t reg = 0xFFFFFFFFu;
+  reg = UpdateCrc(reg, p, 4096);
+  reg = UpdateCrc(reg, p + 4096, text.size() - 4096);
+  EXPECT_EQ(~reg, Crc32(text));
+}
+
+// The eight-byte steps agree with one table step per byte, at every length and alignment.
+TEST(Crc32Test, MatchesBytewiseDefinition) {
+  std::string data;
+  std::uint32_t x = 12345;
+  for (int i = 0; i < 300; ++i) {
+    x = x * 1103515245u + 12345u;
+    data.push_back(static_cast<char>(x >> 24));
+  }
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+  for (std::size_t start = 0; start < 9; ++start) {
+    for (std::size_t len = 0; start + len <= data.size(); len += 7) {
+      std::uint32_t reg = 0xFFFFFFFFu;
+      for (std::size_t i = start; i < start + len; ++i)
+        reg = (reg >> 8) ^ kCrcTable[(reg ^ p[i]) & 0xFF];
+      ASSERT_EQ(Crc32(p + start, len), ~reg) << start << "+" << len;
+    }
   }
 }
 

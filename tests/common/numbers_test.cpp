@@ -1,11 +1,9 @@
+#include "common/numbers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "common/numbers.h"
-#include "common/shift_key.h"
-#include "common/time_text.h"
 
 namespace vx_test {
 namespace {
@@ -50,35 +48,6 @@ TEST(Numbers, ParsesDecimalsWithTheGivenSeparator) {
   for (const char* bad : {"", "3.8", ".", "3,8,1", "a"}) {
     EXPECT_FALSE(common::ParseDecimal(bad, ',').has_value()) << bad;
   }
-}
-
-TEST(TimeText, WallClockSecondsAndBack) {
-  EXPECT_EQ(common::WallClockSeconds({1970, 1, 1, 0, 0, 0, 999}), 0);
-  EXPECT_EQ(common::WallClockSeconds({2025, 3, 14, 9, 30, 15, 0}), 1741944615);
-  EXPECT_EQ(common::WallClockSeconds({2000, 2, 29, 23, 59, 59, 0}), 951868799);
-  for (std::int64_t s : {0LL, 951868799LL, 1741944615LL, 4294967295LL, -1LL}) {
-    EXPECT_EQ(common::WallClockSeconds(common::WallClockFromSeconds(s)), s) << s;
-  }
-  const auto t = common::WallClockFromSeconds(-1);
-  EXPECT_EQ(t, (platform::LocalTime{1969, 12, 31, 23, 59, 59, 0}));
-}
-
-TEST(ShiftKey, InsertsTheSuffixBeforeTheFirstDot) {
-  EXPECT_EQ(common::ShiftKey("600000.SH", "_6"), "600000_6.SH");
-  EXPECT_EQ(common::ShiftKey("600000.SH", ""), "600000.SH");
-  EXPECT_EQ(common::ShiftKey("ABC", "_6"), "ABC");
-  EXPECT_EQ(common::ShiftKey("1.2.3", "_1"), "1_1.2.3");
-  EXPECT_EQ(common::ShiftKey(".SH", "_0"), "_0.SH");
-  EXPECT_EQ(common::ShiftKey("", "_1"), "");
-}
-
-TEST(ShiftKey, LibrarySuffixPerDataType) {
-  const struct {
-    int type;
-    const char* suffix;
-  } cases[] = {{2, ""},   {3, "_1"},  {4, "_2"},  {5, "_3"}, {6, "_4"}, {7, "_5"}, {8, "_6"},
-               {9, "_7"}, {10, "_8"}, {11, "_9"}, {12, ""},  {1, ""},   {0, ""},   {-1, ""}};
-  for (const auto& c : cases) EXPECT_EQ(common::ShiftSuffixTable(c.type), c.suffix) << c.type;
 }
 
 }  // namespace
