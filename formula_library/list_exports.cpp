@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "common/chart_period.h"
 #include "common/contract.h"
 #include "common/numbers.h"
 #include "common/time_text.h"
@@ -64,16 +65,9 @@ int RunListExport(platform::Env& env, const TFormulaRequest* req, bool scan) {
 
 }  // namespace
 
-std::string_view PeriodSuffixTable(int data_type) {
-  static constexpr std::string_view kSuffixes[] = {"_0", "_1", "_2", "_3", "_4",
-                                                   "_5", "_6", "_7", "_8", "_9"};
-  if (data_type >= 2 && data_type <= 11) return kSuffixes[data_type - 2];
-  return {};
-}
-
 std::string TInstrumentIdMessage(std::string_view run_id, std::string_view tag,
                                  std::string_view code, int data_type) {
-  return common::FormatIdentification(run_id, tag, code, PeriodSuffixTable(data_type));
+  return common::FormatIdentification(run_id, tag, code, common::PeriodSuffixTable(data_type));
 }
 
 bool HeartbeatPasses(platform::Env& env, std::string_view service_status) {

@@ -18,11 +18,8 @@ inline constexpr float OrvantisNotRunningValue = -66.0f;
 // A bar whose value lies on the spiral's diagonal or cross lines, or a quarter side off them.
 inline constexpr float kMarkerValue = 99.0f;
 
-// "_0" to "_9" for the data types 2 (tick) to 11 (year); empty for every other value.
-std::string_view PeriodSuffixTable(int data_type);
-
 // run id + ":" + tag + ":Pr_ID=" + code, and for the tag "VorlixDLL" the period suffix of the
-// data type and CR LF.
+// data type (common::PeriodSuffixTable) and CR LF.
 std::string TInstrumentIdMessage(std::string_view run_id, std::string_view tag,
                                  std::string_view code, int data_type);
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/chart_period.h"
 #include "common/contract.h"
 #include "common/numbers.h"
 #include "common/shift_key.h"

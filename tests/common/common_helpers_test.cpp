@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/chart_period.h"
 #include "common/numbers.h"
 #include "common/shift_key.h"
 #include "common/time_text.h"
