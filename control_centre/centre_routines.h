@@ -17,7 +17,10 @@ using common::kRegistryKeyPrefix;
 inline constexpr char kSslLibraryName[] = "libssl-3-x64.dll";
 inline constexpr char kCryptoLibraryName[] = "libcrypto-3-x64.dll";
 
-// The key of the program's values under HKEY_CURRENT_USER and the program's file version.
+// The key of the program's values under HKEY_CURRENT_USER, the program's file version, its
+// folder and the paths of its data files.
+using common::DataFilePath;
+using common::ProgramFolder;
 using common::ReadFileVersion;
 using common::RegistryKeyPath;
 
@@ -26,11 +29,6 @@ using common::RegistryKeyPath;
 void WriteRegString(platform::Env& env, const std::string& name, const std::string& value);
 // Deletes a value under RegistryKeyPath; a missing value or key is no error, nothing is reported.
 void DeleteRegValue(platform::Env& env, const std::string& name);
-
-// Folder of the program's executable with its trailing separator.
-std::string ProgramFolder(platform::Env& env);
-// ProgramFolder + "vorlixDB" + "\" + file name; creates nothing.
-std::string DataFilePath(platform::Env& env, const std::string& file_name);
 
 // Seconds since 1970-01-01 00:00:00 of a local wall-clock time taken as if it were UTC, whole
 // seconds (milliseconds dropped).

@@ -32,11 +32,6 @@ bool HasLineBreakOrNul(std::string_view text) {
 
 }  // namespace
 
-std::string ZeroPointText(const platform::LocalTime& t) {
-  return TwoDigits(t.year) + TwoDigits(t.month) + TwoDigits(t.day) + "." + TwoDigits(t.hour) +
-         TwoDigits(t.minute);
-}
-
 std::string DayCutDateText(const platform::LocalTime& t) {
   return TwoDigits(t.year) + TwoDigits(t.month) + TwoDigits(t.day);
 }
@@ -85,10 +80,6 @@ platform::LocalTime ParseShownDayCutDate(std::string_view caption,
 
 std::optional<std::string> CodeKey(platform::Env& env, std::string_view shown_code) {
   return env.Utf8ToHostText(shown_code);
-}
-
-bool IsStorableKey(std::string_view key) {
-  return !HasLineBreakOrNul(key) && key.find('=') == std::string_view::npos;
 }
 
 bool IsStorableValue(std::string_view value) { return !HasLineBreakOrNul(value); }
@@ -154,9 +145,9 @@ void TForm1::upDateDAY_SorvanePClick() {
 }
 
 void TForm1::btnZeroPointSaveClick() {
-  const std::string value = ZeroPointText(FView.DateTime(Ctl::zpDateTime_dll));
+  const std::string value = common::ZeroPointText(FView.DateTime(Ctl::zpDateTime_dll));
   const std::optional<std::string> key = CodeKey(FEnv, FView.Text(Ctl::txtPr_ID));
-  if (!Storable(FView, Ctl::msg10, key && IsStorableKey(*key), Ctl::txtPr_ID, value,
+  if (!Storable(FView, Ctl::msg10, key && common::IsStorableKey(*key), Ctl::txtPr_ID, value,
                 Ctl::zpDateTime_dll)) {
     return;
   }
@@ -172,7 +163,7 @@ void TForm1::btnZP_shift_SaveClick() {
   const std::optional<std::string> code = CodeKey(FEnv, FView.Text(Ctl::txtPr_ID));
   const std::string key = code ? common::ShiftKey(*code, FPeriodSuffix) : std::string();
   const std::string value = FView.Text(Ctl::txtShift);
-  if (!Storable(FView, Ctl::msg10, code && IsStorableKey(key), Ctl::txtPr_ID, value,
+  if (!Storable(FView, Ctl::msg10, code && common::IsStorableKey(key), Ctl::txtPr_ID, value,
                 Ctl::txtShift)) {
     return;
   }
