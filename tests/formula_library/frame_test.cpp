@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "common/contract.h"
 #include "formula_library/errors.h"
 #include "formula_library/number_text.h"
 #include "platform/fs.h"
@@ -49,14 +50,14 @@ TEST(Frame, VersionTexts) {
   for (const auto& c : cases) EXPECT_EQ(vorlix::VersionMajorMinor(c.in), c.out) << c.in;
 
   vx_test::FakeEnv env;
-  EXPECT_EQ(vorlix::RegistryKeyPath(env), "\\SOFTWARE\\Zentavo\\Version\\3.8.1.30");
+  EXPECT_EQ(common::RegistryKeyPath(env), "\\SOFTWARE\\Zentavo\\Version\\3.8.1.30");
   EXPECT_EQ(vorlix::LibraryVersionText(env), "3.8");
   EXPECT_EQ(vorlix::LibraryVersionNumber(env), 3.8f);
   env.regional_.decimal = ',';
   EXPECT_EQ(vorlix::LibraryVersionNumber(env), 0.0f);
   env.regional_.decimal = '.';
   env.file_version = "";
-  EXPECT_EQ(vorlix::RegistryKeyPath(env), "\\SOFTWARE\\Zentavo\\Version\\");
+  EXPECT_EQ(common::RegistryKeyPath(env), "\\SOFTWARE\\Zentavo\\Version\\");
   EXPECT_EQ(vorlix::LibraryVersionNumber(env), 0.0f);
 }
 
@@ -88,7 +89,7 @@ TEST(Frame, PortTexts) {
 TEST(Frame, FilesBesideTheLibrary) {
   vx_test::FakeEnv env;
   const char sep = platform::PathSeparator();
-  EXPECT_EQ(vorlix::DataFilePath(env, "vorlix_15.dat"),
+  EXPECT_EQ(common::DataFilePath(env, "vorlix_15.dat"),
             env.Folder() + "vorlixDB" + sep + "vorlix_15.dat");
   EXPECT_EQ(vorlix::LogFilePath(env), env.Folder() + "error_log.txt");
   EXPECT_FALSE(platform::DirectoryExists(env.Folder() + "vorlixDB")) << "creates nothing";
@@ -114,11 +115,11 @@ TEST(Frame, AppendLogLineOnlyToAnExistingFile) {
             "2025-03-15 00:00:00:third");
 }
 
-TEST(Frame, CallSocketSendsOnlyWhenConnected) {
+TEST(Frame, TLUDPTestSendsOnlyWhenConnected) {
   vx_test::FakeEnv env;
   vx_test::UdpListener listener;
   {
-    vorlix::CallSocket s(env, listener.Port(), vorlix::SendPolicy::kWhileConnected);
+    vorlix::TLUDPTest s(env, listener.Port(), vorlix::SendPolicy::kWhileConnected);
     EXPECT_TRUE(s.connected());
     s.Send(std::string("a\0b\r\n", 5));
   }
@@ -126,7 +127,7 @@ TEST(Frame, CallSocketSendsOnlyWhenConnected) {
   EXPECT_EQ(env.sockets.disconnected, 1);
   env.connect_fails = true;
   {
-    vorlix::CallSocket s(env, listener.Port(), vorlix::SendPolicy::kWhileConnected);
+    vorlix::TLUDPTest s(env, listener.Port(), vorlix::SendPolicy::kWhileConnected);
     EXPECT_FALSE(s.connected());
     s.Send("nothing");
   }
@@ -135,11 +136,11 @@ TEST(Frame, CallSocketSendsOnlyWhenConnected) {
   EXPECT_EQ(env.sockets.destroyed, 2);
 }
 
-TEST(Frame, CallSocketThatAlwaysSendsDisconnectsAfterAFailedConnect) {
+TEST(Frame, TLUDPTestThatAlwaysSendsDisconnectsAfterAFailedConnect) {
   vx_test::FakeEnv env;
   env.connect_fails = true;
   {
-    vorlix::CallSocket s(env, 9, vorlix::SendPolicy::kAlways);
+    vorlix::TLUDPTest s(env, 9, vorlix::SendPolicy::kAlways);
     EXPECT_FALSE(s.connected());
     s.Send("no peer");
   }
