@@ -19,9 +19,9 @@ namespace {
 
 constexpr std::int32_t kCutMinBars = 10;   // bar N-10 is read
 constexpr std::int32_t kRingMinBars = 53;  // element N-53 is written
-// "倒数第" (counting from the end, the ...th) and "个" (one), UTF-8.
-constexpr std::string_view kFromEnd = "\xE5\x80\x92\xE6\x95\xB0\xE7\xAC\xAC";
-constexpr std::string_view kOne = "\xE4\xB8\xAA";
+// The trace text of a cut-short bar: counted from the end, the ...th one.
+constexpr std::string_view kFromEnd = "倒数第";
+constexpr std::string_view kOne = "个";
 
 struct Zoom {
   float rate = 0;       // Z

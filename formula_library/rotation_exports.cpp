@@ -21,10 +21,8 @@
 namespace vorlix {
 namespace {
 
-// "Direction parameter not given, buySell_flag is :" (UTF-8), followed by the flag.
-constexpr std::string_view kFlagRejected =
-    "\xE5\xA4\x9A\xE7\xA9\xBA\xE5\x8F\x82\xE6\x95\xB0\xE6\x9C\xAA\xE8\xBE\x93\xE5\x85\xA5"
-    ", buySell_flag is :";
+// Followed by the rejected direction flag.
+constexpr std::string_view kFlagRejected = "多空参数未输入, buySell_flag is :";
 
 constexpr int kUpwardFlag = 30;
 constexpr int kDownwardFlag = 90;
