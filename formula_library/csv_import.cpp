@@ -31,7 +31,7 @@ std::optional<int> DigitsField(std::string_view text, std::size_t min, std::size
 
 // Daily bars only, with a result series, and bars when there are any to walk: anything else
 // returns -1 before the frame opens anything.
-bool IsDailySeries(const TFormulaRequest& req) {
+bool IsDailyRequest(const TFormulaRequest& req) {
   return req.DataType == kDailyBars && req.Results != nullptr &&
          (req.BarCount <= 0 || req.Bars != nullptr);
 }
@@ -157,7 +157,7 @@ CsvWalkOutcome WalkCsvSeries(const std::vector<std::string>& items, const TBar* 
 }
 
 int ExtDataImport2(platform::Env& env, const TFormulaRequest* req) {
-  return RunExport(env, req, FrameOf("ExtData_IMPORT2"), ImportBody, IsDailySeries);
+  return RunExport(env, req, FrameOf("ExtData_IMPORT2"), ImportBody, IsDailyRequest);
 }
 
 }  // namespace vorlix

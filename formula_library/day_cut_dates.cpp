@@ -197,7 +197,7 @@ namespace {
 
 // Daily bars only, at least 30 of them, with bars and a result series: anything else returns -1
 // before the frame opens anything.
-bool IsDailySeries(const TFormulaRequest& req) {
+bool HasThirtyDailyBars(const TFormulaRequest& req) {
   return req.DataType == 8 && HasBarsAndResults(req, 30);
 }
 
@@ -261,7 +261,7 @@ int Cd1Body(ExportCall& call) {
 }  // namespace
 
 int TwListCd1(platform::Env& env, const TFormulaRequest* req) {
-  return RunExport(env, req, FrameOf("TWLIST_CD1"), Cd1Body, IsDailySeries);
+  return RunExport(env, req, FrameOf("TWLIST_CD1"), Cd1Body, HasThirtyDailyBars);
 }
 
 }  // namespace vorlix

@@ -135,6 +135,55 @@ void TLUDPTest::Send(std::string_view text) {
   if (Sends()) FUdp->Send(text);
 }
 
+namespace {
+
+bool ReadsUdpPort(StatusPort port) {
+  return port == StatusPort::kUdpPort || port == StatusPort::kUdpPortOr8180;
+}
+
+// The registry values that a frame reads, in one go: UDP_Port for its status socket, Pr_ID_Port
+// and ServiceStatus for the centre, RunID for its identification datagram. Values it does not
+// read stay empty.
+struct FrameSettings {
+  std::string udp_port;
+  std::string pr_id_port;
+  std::string run_id;
+  std::string service_status;
+};
+
+FrameSettings ReadFrameSettings(platform::Env& env, const ExportFrame& frame) {
+  FrameSettings s;
+  const bool to_centre = frame.identify == Identify::kIdToCentre;
+  std::vector<std::string> names;
+  std::vector<std::string*> into;
+  const auto want = [&](bool wanted, const char* name, std::string& value) {
+    if (!wanted) return;
+    names.emplace_back(name);
+    into.push_back(&value);
+  };
+  want(ReadsUdpPort(frame.port), "UDP_Port", s.udp_port);
+  want(to_centre, "Pr_ID_Port", s.pr_id_port);
+  want(frame.identify != Identify::kNoId, "RunID", s.run_id);
+  want(to_centre, "ServiceStatus", s.service_status);
+  if (names.empty()) return s;
+  std::vector<std::string> values = ReadRegistryValues(env, names);
+  for (std::size_t i = 0; i < values.size(); ++i) *into[i] = std::move(values[i]);
+  return s;
+}
+
+// The status port: 8180 for the trace port; else the UDP_Port text, "8180" when empty, which
+// either must be an integer or stands for 8180 when it is none.
+std::uint16_t StatusPortOf(StatusPort port, const std::string& udp_port) {
+  if (!ReadsUdpPort(port)) return kTracePort;
+  const std::string_view text = udp_port.empty() ? kTracePortText : std::string_view(udp_port);
+  if (port == StatusPort::kUdpPortOr8180) {
+    return LowBits(common::ParseInt32(text).value_or(kTracePort));
+  }
+  return PortOf(text);
+}
+
+}  // namespace
+
 ExportCall::ExportCall(platform::Env& env, const TFormulaRequest& req, const ExportFrame& frame)
     : env_(env), req_(req), frame_(frame) {}
 
@@ -143,49 +192,19 @@ ExportCall::~ExportCall() = default;
 void ExportCall::Open() {
   code_ = CodeOf(req_);
   if (frame_.creates_log) platform::CreateFileIfMissing(LogFilePath(env_));
-
-  // The settings, read in one go: UDP_Port for the status socket, Pr_ID_Port and ServiceStatus
-  // for the centre, RunID for the identification datagram.
-  const bool reads_port =
-      frame_.port == StatusPort::kUdpPort || frame_.port == StatusPort::kUdpPortOr8180;
-  const bool to_centre = frame_.identify == Identify::kIdToCentre;
-  const bool identifies = frame_.identify != Identify::kNoId;
-  std::string udp_port;
-  std::string pr_id_port;
-  std::vector<std::string> names;
-  std::vector<std::string*> into;
-  const auto want = [&](const char* name, std::string& value) {
-    names.emplace_back(name);
-    into.push_back(&value);
-  };
-  if (reads_port) want("UDP_Port", udp_port);
-  if (to_centre) want("Pr_ID_Port", pr_id_port);
-  if (identifies) want("RunID", run_id_);
-  if (to_centre) want("ServiceStatus", service_status_);
-  if (!names.empty()) {
-    std::vector<std::string> values = ReadRegistryValues(env_, names);
-    for (std::size_t i = 0; i < values.size(); ++i) *into[i] = std::move(values[i]);
-  }
-
+  FrameSettings settings = ReadFrameSettings(env_, frame_);
+  run_id_ = std::move(settings.run_id);
+  service_status_ = std::move(settings.service_status);
   if (frame_.port != StatusPort::kNoSocket) {
-    std::uint16_t port = kTracePort;
-    if (reads_port) {
-      const std::string_view text = udp_port.empty() ? kTracePortText : std::string_view(udp_port);
-      if (frame_.port == StatusPort::kUdpPort) {
-        port = PortOf(text);
-      } else {
-        port = LowBits(common::ParseInt32(text).value_or(kTracePort));
-      }
-    }
-    status_.emplace(env_, port, frame_.policy);
+    status_.emplace(env_, StatusPortOf(frame_.port, settings.udp_port), frame_.policy);
   }
   if (frame_.identify == Identify::kIdFirst) {
     Send(TInstrumentIdMessage(run_id_, frame_.tag, code_, req_.DataType));
   }
-  if (to_centre) {
-    const std::string_view text =
-        pr_id_port.empty() ? frame_.empty_pr_id_port : std::string_view(pr_id_port);
-    identification_.emplace(env_, PortOf(text), frame_.policy);
+  if (frame_.identify == Identify::kIdToCentre) {
+    const std::string& text = settings.pr_id_port;
+    identification_.emplace(env_, PortOf(text.empty() ? frame_.empty_pr_id_port : text),
+                            frame_.policy);
   }
 }
 
