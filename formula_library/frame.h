@@ -83,8 +83,8 @@ inline void PutResult(const TFormulaRequest& req, std::int32_t i, float value) {
 
 // --- the centre: identification and heartbeat ------------------------------------------------
 
-// run id + ":" + tag + ":Pr_ID=" + code, and for the tag "VorlixDLL" the period suffix of the
-// data type (common::PeriodSuffixTable) and CR LF.
+// The identification datagram (common::FormatIdentification) with the period suffix of the data
+// type (common::PeriodSuffixTable).
 std::string TInstrumentIdMessage(std::string_view run_id, std::string_view tag,
                                  std::string_view code, int data_type);
 
@@ -178,7 +178,9 @@ struct ExportFrame {
   SendPolicy policy = SendPolicy::kAlways;
   std::string_view tag = {};  // of the identification datagram; the bodies' INI section as well
   Identify identify = Identify::kNoId;
-  std::string_view empty_pr_id_port = {};  // what an empty Pr_ID_Port stands for (kIdToCentre)
+  // What an empty Pr_ID_Port stands for (kIdToCentre); with none, an empty text fails the call
+  // as any text that is no integer does.
+  std::string_view empty_pr_id_port = {};
   Failure failure = Failure::kReturnOnly;
   // The body's last text where it closes its work (ExportCall::SendClosingText); the frame sends
   // it after a failure's text too.
