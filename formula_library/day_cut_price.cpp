@@ -56,93 +56,113 @@ std::vector<std::int32_t> SelectPriceLevels(const std::vector<std::int32_t>& num
 
 namespace {
 
-// Steps 4 to 10: rate, zero date, parameter tail, levels, heartbeat and header, between the
-// frame's sockets and its identification datagram.
-int Sorvane3Body(ExportCall& call) {
-  const TFormulaRequest& req = call.req();
-  platform::Env& env = call.env();
-
-  // Rate and price switch: "rate,ON|OFF,..." (a value without a comma is not an entry).
-  float rate = 0.0f;
-  bool rate_entry = false;
+// The stored rate and price switch: "rate,ON|OFF,..." (a value without a comma is no entry).
+struct RateEntry {
+  bool present = false;
+  float rate = 0.0f;  // 0.0 until item 0 converts
   bool price_on = false;
-  const std::string rate_value = common::ReadIniValue(
-      common::DataFilePath(env, common::kDayCutRateFile), common::kTagDayCut, call.code());
-  if (rate_value.find(',') != std::string::npos) {
-    rate_entry = true;
-    const std::vector<std::string> items = common::SplitCommaList(rate_value);
-    if (!items.empty()) {
-      const auto r = common::ParseDecimal(items[0], env.regional().DecimalSeparator());
-      // A number beyond the range of a 32-bit float does not convert either.
-      if (r && std::isfinite(static_cast<float>(*r))) {
-        rate = static_cast<float>(*r);
-      } else {
-        call.Send(kRateFailureBegin);
-        call.Send(items[0]);
-        call.Send(kRateFailureEnd);
-      }
+};
+
+RateEntry ReadRate(ExportCall& call) {
+  RateEntry e;
+  const std::string value = common::ReadIniValue(
+      common::DataFilePath(call.env(), common::kDayCutRateFile), common::kTagDayCut, call.code());
+  if (value.find(',') == std::string::npos) return e;
+  e.present = true;
+  const std::vector<std::string> items = common::SplitCommaList(value);
+  if (!items.empty()) {
+    const auto r = common::ParseDecimal(items[0], call.env().regional().DecimalSeparator());
+    // A number beyond the range of a 32-bit float does not convert either.
+    if (r && std::isfinite(static_cast<float>(*r))) {
+      e.rate = static_cast<float>(*r);
+    } else {
+      call.Send(kRateFailureBegin);
+      call.Send(items[0]);
+      call.Send(kRateFailureEnd);
     }
-    if (items.size() >= 2 && items[1] == "ON") price_on = true;
   }
+  e.price_on = items.size() >= 2 && items[1] == "ON";
+  return e;
+}
 
-  // Zero date: "yymmdd" of the years 2000 to 2099; further characters are ignored.
-  std::optional<std::chrono::year_month_day> zero_date;
-  const std::string date_value = common::ReadIniValue(
-      common::DataFilePath(env, common::kDayCutDateFile), common::kTagDayCut, call.code());
-  if (!date_value.empty()) call.Send("** " + date_value + " **");
-  if (date_value.size() >= 6) {
-    const std::string text = "20" + date_value.substr(0, 2) + "-" + date_value.substr(2, 2) + "-" +
-                             date_value.substr(4, 2);
-    zero_date = ParseDashedDate(text);
-    if (!zero_date) call.Send(kDateFailure + text);
-  }
+// The stored zero date: "yymmdd" of the years 2000 to 2099; further characters are ignored.
+std::optional<std::chrono::year_month_day> ReadZeroDate(ExportCall& call) {
+  const std::string value = common::ReadIniValue(
+      common::DataFilePath(call.env(), common::kDayCutDateFile), common::kTagDayCut, call.code());
+  if (!value.empty()) call.Send("** " + value + " **");
+  if (value.size() < 6) return std::nullopt;
+  const std::string text =
+      "20" + value.substr(0, 2) + "-" + value.substr(2, 2) + "-" + value.substr(4, 2);
+  const auto date = ParseDashedDate(text);
+  if (!date) call.Send(kDateFailure + text);
+  return date;
+}
 
-  if (req.Results == nullptr) throw EArgumentNilException("Results series is nil");
-  const std::int32_t n = req.BarCount;
-  FillResults(req, 0.0f);
-
-  // The last four values of Param1: report, base index, upper and lower bound.
-  std::optional<std::int32_t> base = 0;
+// The last four values of Param1: reported, then the base index and the upper and lower bound;
+// with fewer than five elements base 0 and both bounds 0.
+struct ParamTail {
+  std::optional<std::int32_t> base = 0;  // none: no 32-bit integer, no level is placed
   float hi = 0.0f;
   float lo = 0.0f;
-  if (n >= 5) {
-    const float* p = req.Param1;
-    if (p == nullptr) throw EArgumentNilException("Param1 series is nil");
-    call.Send(call.run_id() + ":" + common::kTagDayCut + ":PAram1=" + ParamText(p[n - 1]) + "  " +
-              ParamText(p[n - 2]) + "  " + ParamText(p[n - 3]) + "  " + ParamText(p[n - 4]) +
-              std::string(kCrLf));
-    // A base index that is no 32-bit integer (not a number, infinite, huge) places no level.
-    base = common::TruncToInt32(p[n - 2]);
-    hi = p[n - 3];
-    lo = p[n - 4];
-  } else {
+};
+
+ParamTail ReadParamTail(ExportCall& call) {
+  const TFormulaRequest& req = call.req();
+  const std::int32_t n = req.BarCount;
+  ParamTail t;
+  if (n < 5) {
     call.Send(kFewValues);
+    return t;
   }
+  const float* p = req.Param1;
+  if (p == nullptr) throw EArgumentNilException("Param1 series is nil");
+  call.Send(call.run_id() + ":" + common::kTagDayCut + ":PAram1=" + ParamText(p[n - 1]) + "  " +
+            ParamText(p[n - 2]) + "  " + ParamText(p[n - 3]) + "  " + ParamText(p[n - 4]) +
+            std::string(kCrLf));
+  t.base = common::TruncToInt32(p[n - 2]);
+  t.hi = p[n - 3];
+  t.lo = p[n - 4];
+  return t;
+}
 
-  if (rate_entry && zero_date && price_on) {
-    const std::vector<std::int32_t> numbers =
-        DayCutDiagonalNumbers(TCircle::DateToDayNumber(*zero_date), DayCutPriceRing);
-    if (!(std::fabs(rate) > DayCutRateEpsilon)) {
-      call.Send(kZeroRate);
-    } else if (base) {
-      // From element base-1 downward, while the element lies in 6..n-1.
-      std::int64_t index = static_cast<std::int64_t>(*base) - 1;
-      for (const std::int32_t v : SelectPriceLevels(numbers, rate, lo, hi)) {
-        if (index < LowestLevelIndex || index > static_cast<std::int64_t>(n) - 1) break;
-        req.Results[index] = static_cast<float>(static_cast<double>(v) / rate);
-        --index;
-      }
-    }
+// The price levels of the zero date, from element base-1 downward while the element lies in
+// 6..n-1; none with a rate too small.
+void PlaceLevels(ExportCall& call, std::chrono::year_month_day zero_date, float rate,
+                 const ParamTail& tail) {
+  const TFormulaRequest& req = call.req();
+  const std::vector<std::int32_t> numbers =
+      DayCutDiagonalNumbers(TCircle::DateToDayNumber(zero_date), DayCutPriceRing);
+  if (!(std::fabs(rate) > DayCutRateEpsilon)) {
+    call.Send(kZeroRate);
+    return;
   }
+  if (!tail.base) return;
+  std::int64_t index = static_cast<std::int64_t>(*tail.base) - 1;
+  for (const std::int32_t v : SelectPriceLevels(numbers, rate, tail.lo, tail.hi)) {
+    if (index < LowestLevelIndex || index > static_cast<std::int64_t>(req.BarCount) - 1) break;
+    req.Results[index] = static_cast<float>(static_cast<double>(v) / rate);
+    --index;
+  }
+}
 
+// Between the frame's sockets and its identification datagram: rate, zero date, parameter tail,
+// levels, heartbeat and header.
+int Sorvane3Body(ExportCall& call) {
+  const TFormulaRequest& req = call.req();
+  const RateEntry rate = ReadRate(call);
+  const std::optional<std::chrono::year_month_day> zero_date = ReadZeroDate(call);
+  if (req.Results == nullptr) throw EArgumentNilException("Results series is nil");
+  FillResults(req, 0.0f);
+  const ParamTail tail = ReadParamTail(call);
+  if (rate.present && zero_date && rate.price_on) PlaceLevels(call, *zero_date, rate.rate, tail);
   call.TestHeartbeat();
 
   // The header; a series shorter than six elements gets only the elements it has.
-  PutResult(req, 1, LibraryVersionNumber(env));
-  PutResult(req, 2, rate);
-  if (price_on) PutResult(req, 3, kPriceOnMark);
-  PutResult(req, 4, hi);
-  PutResult(req, 5, lo);
+  PutResult(req, 1, LibraryVersionNumber(call.env()));
+  PutResult(req, 2, rate.rate);
+  if (rate.price_on) PutResult(req, 3, kPriceOnMark);
+  PutResult(req, 4, tail.hi);
+  PutResult(req, 5, tail.lo);
   return 1;
 }
 
