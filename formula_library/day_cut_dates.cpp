@@ -201,51 +201,65 @@ bool HasThirtyDailyBars(const TFormulaRequest& req) {
   return req.DataType == 8 && HasBarsAndResults(req, 30);
 }
 
-// Steps 4 to 13: the zero dates, the marker and day-cut passes and the header.
-int Cd1Body(ExportCall& call) {
+// With Param3 at 24: both zero dates from "vorlix_cd.ini" into element 0 of Param1 and Param2
+// (when both are present), the default date for an instrument without an entry. Whether it had
+// one; nullopt, reported, when the file is missing.
+std::optional<bool> ZeroDatesFromIni(ExportCall& call) {
   const TFormulaRequest& req = call.req();
   const std::string path = common::DataFilePath(call.env(), common::kDayCutDateFile);
+  if (!platform::FileExists(path)) {
+    call.Send(std::string(kCrLf) + "Param3 is 24 but CD_ini file not found: " + path +
+              std::string(kCrLf));
+    return std::nullopt;
+  }
+  std::string v = common::ReadIniValue(path, common::kTagDayCut, call.code());
+  const bool found = !v.empty();
+  if (!found) v = kDefaultZeroDate;
+  if (req.Param1 != nullptr && req.Param2 != nullptr) {
+    const float z = static_cast<float>(StrToInt(v.substr(0, 6)));
+    req.Param1[0] = z;
+    req.Param2[0] = z;
+  }
+  return found;
+}
 
+// The zero dates of Param1 and Param2 and the marker and day-cut passes; false, reported, when a
+// zero date cannot be formed.
+bool MarkDayCuts(ExportCall& call) {
+  const TFormulaRequest& req = call.req();
+  const auto z1 = ZeroDateNumber(req.Param1[0]);
+  const auto z2 = ZeroDateNumber(req.Param2[0]);
+  if (!z1 || !z2) throw EInvalidOp("Invalid floating point operation");
+
+  std::string error;
+  year_month_day anchor;
+  const auto date1 = ZeroDate(*z1, "zero_date1", &anchor, error);
+  if (!date1) {
+    call.Send(ZeroDateFailure("--DT1--", error, "zerodate1", *z1));
+    return false;
+  }
+  const auto date2 = ZeroDate(*z2, "zero_date2", nullptr, error);
+  if (!date2) {
+    call.Send(ZeroDateFailure("-DT2:", error, "zerodate2", *z2));
+    return false;
+  }
+  MarkBars(req, *date1, *date2, BuildDayCutDates(anchor));
+  return true;
+}
+
+int Cd1Body(ExportCall& call) {
+  const TFormulaRequest& req = call.req();
   bool found = false;
   if (req.Param3 != nullptr && common::RoundHalfEven(req.Param3[0]) == kZeroDateFromIni) {
-    if (!platform::FileExists(path)) {
-      call.Send(std::string(kCrLf) + "Param3 is 24 but CD_ini file not found: " + path +
-                std::string(kCrLf));
-      return -1;
-    }
-    std::string v = common::ReadIniValue(path, common::kTagDayCut, call.code());
-    if (v.empty()) {
-      v = kDefaultZeroDate;
-    } else {
-      found = true;
-    }
-    if (req.Param1 != nullptr && req.Param2 != nullptr) {
-      const float z = static_cast<float>(StrToInt(v.substr(0, 6)));
-      req.Param1[0] = z;
-      req.Param2[0] = z;
-    }
+    const std::optional<bool> entry = ZeroDatesFromIni(call);
+    if (!entry) return -1;
+    found = *entry;
   }
 
   int result = -1;
   if (req.Param1 != nullptr && req.Param1Start < 0 && req.Param2 != nullptr &&
       req.Param3 != nullptr) {
-    const auto z1 = ZeroDateNumber(req.Param1[0]);
-    const auto z2 = ZeroDateNumber(req.Param2[0]);
-    if (!z1 || !z2) throw EInvalidOp("Invalid floating point operation");
-
-    std::string error;
-    year_month_day anchor;
-    const auto date1 = ZeroDate(*z1, "zero_date1", &anchor, error);
-    if (!date1) {
-      call.Send(ZeroDateFailure("--DT1--", error, "zerodate1", *z1));
-      return -1;
-    }
-    const auto date2 = ZeroDate(*z2, "zero_date2", nullptr, error);
-    if (!date2) {
-      call.Send(ZeroDateFailure("-DT2:", error, "zerodate2", *z2));
-      return -1;
-    }
-    MarkBars(req, *date1, *date2, BuildDayCutDates(anchor));
+    if (!MarkDayCuts(call)) return -1;
     result = 1;
   }
 
