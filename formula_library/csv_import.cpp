@@ -36,7 +36,7 @@ bool IsDailyRequest(const TFormulaRequest& req) {
          (req.BarCount <= 0 || req.Bars != nullptr);
 }
 
-// Steps 2 to 9: the result series cleared, the file found, read and walked.
+// The import: the result series cleared, the file found, read and walked.
 int ImportBody(ExportCall& call) {
   const TFormulaRequest& req = call.req();
   platform::Env& env = call.env();

@@ -28,9 +28,9 @@ struct Zoom {
   float source = 1.0f;  // 5.0 from the file, 1.0 automatic
 };
 
-// Steps 1 to 5 shared by both exports after the request check: the zoom text (in the section
-// named by the export's tag) is read and reported, and Z chosen. Throws EConvertError for a zoom
-// text that is not a number.
+// What both exports do after the request check: the zoom text (in the section named by the
+// export's tag) is read and reported, and Z chosen. Throws EConvertError for a zoom text that is
+// not a number.
 Zoom ChooseZoom(ExportCall& call) {
   const TFormulaRequest& req = call.req();
   const std::string text = common::ReadIniValue(

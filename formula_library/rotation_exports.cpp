@@ -84,10 +84,9 @@ std::string FlagText(float value, std::optional<std::int64_t> rounded) {
   return value > 0 ? "INF" : "-INF";
 }
 
-// Steps 4 and 5 of both exports, after the record check: the instrument's parameter value (in
-// the section named by the export's tag) and the result series cleared. nullopt, with the guard
-// text logged, when Results is missing, BarCount is negative, or Bars is missing with bars to
-// read.
+// What both exports do before their walks: the instrument's parameter value (in the section
+// named by the export's tag) and the result series cleared. nullopt, with the guard text logged,
+// when Results is missing, BarCount is negative, or Bars is missing with bars to read.
 std::optional<std::string> ReadParameterValue(ExportCall& call) {
   const TFormulaRequest& req = call.req();
   const std::int32_t n = req.BarCount;
