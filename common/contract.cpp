@@ -1,5 +1,9 @@
 #include "common/contract.h"
 
+#include <cstdio>
+
+#include "platform/fs.h"
+
 namespace common {
 
 std::string ReadFileVersion(platform::Env& env) { return env.FileVersion(); }
@@ -8,11 +12,56 @@ std::string RegistryKeyPath(platform::Env& env) {
   return std::string(kRegistryKeyPrefix) + ReadFileVersion(env);
 }
 
+std::string ProgramFolder(platform::Env& env) { return platform::FolderOf(env.ModulePath()); }
+
+std::string DataFilePath(platform::Env& env, std::string_view name) {
+  std::string path = ProgramFolder(env);
+  path += kDataFolderName;
+  path += platform::PathSeparator();
+  path += name;
+  return path;
+}
+
+bool IsStorableKey(std::string_view key) {
+  return key.find_first_of(std::string_view("\r\n\0=", 4)) == std::string_view::npos;
+}
+
 namespace {
 
 constexpr std::string_view kCodeField = ":Pr_ID=";
 
+// The number with at least `digits` digits, "-" in front when negative.
+std::string Digits(std::int64_t n, int digits) {
+  const bool negative = n < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s%0*llu", negative ? "-" : "", digits,
+                static_cast<unsigned long long>(magnitude));
+  return buf;
+}
+
+// The last two decimal digits of a part of a date or time.
+int LastTwoDigits(int n) { return ((n % 100) + 100) % 100; }
+
 }  // namespace
+
+std::string ZeroPointText(std::int64_t date, std::int64_t time, int time_digits) {
+  return Digits(date, 6) + "." + Digits(time, time_digits);
+}
+
+std::string ZeroPointText(const platform::LocalTime& t) {
+  const std::int64_t date =
+      LastTwoDigits(t.year) * 10000 + LastTwoDigits(t.month) * 100 + LastTwoDigits(t.day);
+  return ZeroPointText(date, LastTwoDigits(t.hour) * 100 + LastTwoDigits(t.minute), 4);
+}
+
+ZeroPointFields SplitZeroPointText(std::string_view value) {
+  ZeroPointFields f;
+  f.date = value.substr(0, 6);
+  if (value.size() >= 8) f.time = value.substr(7, 4);
+  return f;
+}
 
 std::string FormatIdentification(std::string_view run_id, std::string_view tag,
                                  std::string_view code, std::string_view period_suffix) {

@@ -11,8 +11,4 @@ namespace common {
 // code itself.
 std::string ShiftKey(std::string_view code, std::string_view suffix);
 
-// The library's suffix of a chart period (the host's data type): "_1" to "_9" for 3 (1 minute)
-// to 11 (year); empty for ticks (2) and every other value.
-std::string_view ShiftSuffixTable(int data_type);
-
 }  // namespace common

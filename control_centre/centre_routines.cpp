@@ -4,7 +4,6 @@
 
 #include "common/numbers.h"
 #include "common/time_text.h"
-#include "platform/fs.h"
 
 namespace centre {
 
@@ -21,12 +20,6 @@ void DeleteRegValue(platform::Env& env, const std::string& name) {
     env.registry().DeleteValue(RegistryKeyPath(env), name);
   } catch (const std::exception&) {
   }
-}
-
-std::string ProgramFolder(platform::Env& env) { return platform::FolderOf(env.ModulePath()); }
-
-std::string DataFilePath(platform::Env& env, const std::string& file_name) {
-  return ProgramFolder(env) + kDataFolderName + platform::PathSeparator() + file_name;
 }
 
 std::optional<std::string> CodeKey(platform::Env& env, std::string_view shown_code) {

@@ -18,7 +18,10 @@ using common::kRegistryKeyPrefix;
 inline constexpr char kSslLibraryName[] = "libssl-3-x64.dll";
 inline constexpr char kCryptoLibraryName[] = "libcrypto-3-x64.dll";
 
-// The key of the program's values under HKEY_CURRENT_USER and the program's file version.
+// The key of the program's values under HKEY_CURRENT_USER, the program's file version, its
+// folder and the paths of its data files.
+using common::DataFilePath;
+using common::ProgramFolder;
 using common::ReadFileVersion;
 using common::RegistryKeyPath;
 
@@ -27,11 +30,6 @@ using common::RegistryKeyPath;
 void WriteRegString(platform::Env& env, const std::string& name, const std::string& value);
 // Deletes a value under RegistryKeyPath; a missing value or key is no error, nothing is reported.
 void DeleteRegValue(platform::Env& env, const std::string& name);
-
-// Folder of the program's executable with its trailing separator.
-std::string ProgramFolder(platform::Env& env);
-// ProgramFolder + "vorlixDB" + "\" + file name; creates nothing.
-std::string DataFilePath(platform::Env& env, const std::string& file_name);
 
 // The centre's own settings file in the data folder (the library does not read it): the listener's
 // port UDP_Port in section kConfigSection, and the test mail's account (mail/mail_settings.h).

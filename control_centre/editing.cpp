@@ -33,11 +33,6 @@ bool HasLineBreakOrNul(std::string_view text) {
 
 }  // namespace
 
-std::string ZeroPointText(const platform::LocalTime& t) {
-  return TwoDigits(t.year) + TwoDigits(t.month) + TwoDigits(t.day) + "." + TwoDigits(t.hour) +
-         TwoDigits(t.minute);
-}
-
 std::string DayCutDateText(const platform::LocalTime& t) {
   return TwoDigits(t.year) + TwoDigits(t.month) + TwoDigits(t.day);
 }
@@ -82,10 +77,6 @@ platform::LocalTime ParseShownDayCutDate(std::string_view caption,
   t.month = parts[1];
   t.day = parts[2];
   return t;
-}
-
-bool IsStorableKey(std::string_view key) {
-  return !HasLineBreakOrNul(key) && key.find('=') == std::string_view::npos;
 }
 
 bool IsStorableValue(std::string_view value) { return !HasLineBreakOrNul(value); }
@@ -151,9 +142,9 @@ void TForm1::upDateDAY_SorvanePClick() {
 }
 
 void TForm1::btnZeroPointSaveClick() {
-  const std::string value = ZeroPointText(FView.DateTime(Ctl::zpDateTime_dll));
+  const std::string value = common::ZeroPointText(FView.DateTime(Ctl::zpDateTime_dll));
   const std::optional<std::string> key = CodeKey(FEnv, FView.Text(Ctl::txtPr_ID));
-  if (!Storable(FView, Ctl::msg10, key && IsStorableKey(*key), Ctl::txtPr_ID, value,
+  if (!Storable(FView, Ctl::msg10, key && common::IsStorableKey(*key), Ctl::txtPr_ID, value,
                 Ctl::zpDateTime_dll)) {
     return;
   }
@@ -169,7 +160,7 @@ void TForm1::btnZP_shift_SaveClick() {
   const std::optional<std::string> code = CodeKey(FEnv, FView.Text(Ctl::txtPr_ID));
   const std::string key = code ? common::ShiftKey(*code, FPeriodSuffix) : std::string();
   const std::string value = FView.Text(Ctl::txtShift);
-  if (!Storable(FView, Ctl::msg10, code && IsStorableKey(key), Ctl::txtPr_ID, value,
+  if (!Storable(FView, Ctl::msg10, code && common::IsStorableKey(key), Ctl::txtPr_ID, value,
                 Ctl::txtShift)) {
     return;
   }

@@ -9,10 +9,6 @@
 
 namespace centre {
 
-// The stored zero point of a picked date and time: "yymmdd" + "." + "HHMM", every part two
-// digits, eleven characters ("050302.0704" for 2 March 2005, 07:04).
-std::string ZeroPointText(const platform::LocalTime& t);
-
 // The stored day-cut zero date: "yymmdd".
 std::string DayCutDateText(const platform::LocalTime& t);
 
@@ -24,11 +20,8 @@ std::string DayCutRateValue(std::string_view rate, bool price_on);
 // caption is no such date.
 platform::LocalTime ParseShownDayCutDate(std::string_view caption, const platform::LocalTime& keep);
 
-// Whether a text may be stored as a key of a parameter data file: no line break, NUL or "="
-// (the store keeps each entry as one key=value line). Keys of INI files are held to
-// common::IniFile::IsSafeKey, which adds what would turn a line into a header or comment.
-bool IsStorableKey(std::string_view key);
-// Whether a text may be stored as a value: no line break or NUL.
+// Whether a text may be stored as a value: no line break or NUL. (Keys of parameter data files
+// are held to common::IsStorableKey, keys of INI files to common::IniFile::IsSafeKey.)
 bool IsStorableValue(std::string_view value);
 
 // Messages of the refusals, shown in the tab's message line; nothing is written.

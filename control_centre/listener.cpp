@@ -3,10 +3,9 @@
 
 #include "control_centre/listener.h"
 
-#include <array>
 #include <exception>
-#include <utility>
 
+#include "common/chart_period.h"
 #include "common/contract.h"
 #include "common/ini_file.h"
 #include "common/same_text.h"
@@ -17,25 +16,6 @@
 #include "platform/fs.h"
 
 namespace centre {
-
-std::string PeriodName(std::string_view suffix) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kNames = {{
-      {"_1", "1分钟"},
-      {"_2", "5分钟"},
-      {"_3", "15分钟"},
-      {"_4", "30分钟"},
-      {"_5", "60分钟"},
-      {"_6", "日线"},
-      {"_7", "周线"},
-      {"_8", "月线"},
-      {"_9", "年线"},
-      {"_0", "分笔"},
-  }};
-  for (const auto& [s, name] : kNames) {
-    if (s == suffix) return std::string(name);
-  }
-  return "多日";
-}
 
 std::string DayCutDateCaption(std::string_view stored) {
   if (stored.empty()) return "原点未设置";
@@ -83,7 +63,7 @@ void TForm1::LUDPComponent1Receive() {
     // lookups use the host's bytes of what the window shows, the keys the library writes.
     FPeriodSuffix = id->suffix;
     FView.SetText(Ctl::txtPr_ID, FEnv.HostTextToUtf8(id->code));
-    FView.SetText(Ctl::Label15, PeriodName(FPeriodSuffix));
+    FView.SetText(Ctl::Label15, std::string(common::PeriodName(FPeriodSuffix)));
     const std::string code = CodeKey(FEnv, FView.Text(Ctl::txtPr_ID)).value_or(id->code);
     const std::string zero_path = DataFilePath(FEnv, common::kZeroPointFile);
     const std::string zero = ReadDatFileValue(zero_path, common::kZeroPointSection, code, "");

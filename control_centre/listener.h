@@ -1,7 +1,8 @@
 #pragma once
 // What the UDP listener makes of an identification datagram (read by common::ParseIdentification,
-// common/contract.h): the name of a chart period and the captions of the stored day-cut values.
-// TForm1's receive and error handlers (listener.cpp) put these on the window.
+// common/contract.h; the name of its chart period by common::PeriodName): the captions of the
+// stored day-cut values. TForm1's receive and error handlers (listener.cpp) put these on the
+// window.
 
 #include <cstddef>
 #include <optional>
@@ -9,11 +10,6 @@
 #include <string_view>
 
 namespace centre {
-
-// The name of a chart period shown in Label15 for the two-character suffix that ends a
-// "VorlixDLL" datagram: "_1" "1分钟" ... "_9" "年线", "_0" "分笔"; anything else "多日".
-// Compared exactly.
-std::string PeriodName(std::string_view suffix);
 
 // The caption of lblZeroPoint1 for a stored day-cut zero date: characters 1-2, 3-4 and 5-6
 // joined by "/" ("250314" -> "25/03/14"; a shorter text gives what it has), "原点未设置" for an

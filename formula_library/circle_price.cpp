@@ -2,22 +2,20 @@
 
 #include <cmath>
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/comma_list.h"
+#include "common/contract.h"
 #include "common/ini_file.h"
 #include "common/numbers.h"
 #include "formula_library/errors.h"
 #include "formula_library/frame.h"
-#include "formula_library/list_exports.h"
 
 namespace vorlix {
 namespace {
 
-constexpr std::string_view kTag = "circlePrice24";
 constexpr const char* kIniName = "circleVorlix.ini";
 constexpr std::int32_t kMinBars = 10;  // the header reaches element 9
 
@@ -132,52 +130,51 @@ class Ladder {
   std::int32_t h_ = 0;
 };
 
+// The walks and the header, after the identification text.
+int Circle24PriceBody(ExportCall& call) {
+  const TFormulaRequest& req = call.req();
+  if (!HasBarsAndResults(req, kMinBars)) return -1;
+
+  const std::int32_t n = req.BarCount;
+  const std::optional<double> k = StepCount(req);
+  FillResults(req, 0.0f);
+
+  // The section is the export's tag.
+  const std::string value =
+      common::ReadIniValue(common::DataFilePath(call.env(), kIniName), call.tag(), call.code());
+  LadderSettings s;
+  if (!value.empty()) {
+    s = ParseSettings(value, call.env().regional().DecimalSeparator());
+    const float c = req.Bars[n - 1].Close;
+    const float step =
+        static_cast<float>((static_cast<double>(s.high) - static_cast<double>(s.low)) / 24.0);
+    // The band's bounds stay in double precision.
+    const double top = static_cast<double>(s.up) * static_cast<double>(c);
+    const double bottom = static_cast<double>(s.down) * static_cast<double>(c);
+    if (k) {
+      Ladder ladder(req.Results, n, *k, step);
+      if (s.mode == 1) ladder.Mode1(s.low, top, bottom);
+      if (s.mode == 2) ladder.Mode2(s.high, top, bottom);
+    }
+  }
+
+  float* r = req.Results;
+  r[1] = LibraryVersionNumber(call.env());
+  r[2] = s.low;
+  r[3] = s.high;
+  r[4] = s.up;
+  r[5] = s.down;
+  r[6] = static_cast<float>(s.mode);
+  r[7] = static_cast<float>(s.n);
+  r[8] = static_cast<float>(s.t);
+  r[9] = static_cast<float>(n);
+  return 1;
+}
+
 }  // namespace
 
 int Circle24Price(platform::Env& env, const TFormulaRequest* req) {
-  if (req == nullptr) return -1;
-  try {
-    const StatusSettings settings = ReadStatusSettings(env);
-    CallSocket status(env, settings.port, SendPolicy::kAlways);
-    status.Send(TInstrumentIdMessage(settings.run_id, kTag, CodeOf(*req), req->DataType));
-    if (!HasBarsAndResults(*req, kMinBars)) return -1;
-
-    const std::int32_t n = req->BarCount;
-    const std::optional<double> k = StepCount(*req);
-    FillResults(*req, 0.0f);
-
-    const std::string value = common::ReadIniValue(DataFilePath(env, kIniName), kTag, CodeOf(*req));
-    LadderSettings s;
-    if (!value.empty()) {
-      s = ParseSettings(value, env.regional().DecimalSeparator());
-      const float c = req->Bars[n - 1].Close;
-      const float step =
-          static_cast<float>((static_cast<double>(s.high) - static_cast<double>(s.low)) / 24.0);
-      // The band's bounds stay in double precision.
-      const double top = static_cast<double>(s.up) * static_cast<double>(c);
-      const double bottom = static_cast<double>(s.down) * static_cast<double>(c);
-      if (k) {
-        Ladder ladder(req->Results, n, *k, step);
-        if (s.mode == 1) ladder.Mode1(s.low, top, bottom);
-        if (s.mode == 2) ladder.Mode2(s.high, top, bottom);
-      }
-    }
-
-    float* r = req->Results;
-    r[1] = LibraryVersionNumber(env);
-    r[2] = s.low;
-    r[3] = s.high;
-    r[4] = s.up;
-    r[5] = s.down;
-    r[6] = static_cast<float>(s.mode);
-    r[7] = static_cast<float>(s.n);
-    r[8] = static_cast<float>(s.t);
-    r[9] = static_cast<float>(n);
-    return 1;
-  } catch (const std::exception& e) {
-    LogFailure(env, "circle24_Price", e);
-    return -1;
-  }
+  return RunExport(env, req, FrameOf("circle24_Price"), Circle24PriceBody);
 }
 
 }  // namespace vorlix

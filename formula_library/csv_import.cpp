@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <exception>
 #include <limits>
 
 #include "common/comma_list.h"
+#include "common/contract.h"
 #include "common/numbers.h"
 #include "common/time_text.h"
 #include "formula_library/errors.h"
@@ -15,7 +15,6 @@
 namespace vorlix {
 namespace {
 
-constexpr std::uint16_t kTracePort = 8180;
 constexpr std::int32_t kDailyBars = 8;
 constexpr std::size_t kFirstPair = 2;  // items 0 and 1 are the header line's column names
 
@@ -30,14 +29,26 @@ std::optional<int> DigitsField(std::string_view text, std::size_t min, std::size
   return value;
 }
 
-int Import(platform::Env& env, const TFormulaRequest& req, CallSocket& udp) {
-  const std::string code = CodeOf(req);
+// Daily bars only, with a result series, and bars when there are any to walk: anything else
+// returns -1 before the frame opens anything.
+bool IsDailyRequest(const TFormulaRequest& req) {
+  return req.DataType == kDailyBars && req.Results != nullptr &&
+         (req.BarCount <= 0 || req.Bars != nullptr);
+}
+
+// The import: the result series cleared, the file found, read and walked.
+int ImportBody(ExportCall& call) {
+  const TFormulaRequest& req = call.req();
+  platform::Env& env = call.env();
+  FillResults(req, 0.0f);
+  call.Send("this is trend msgIformation first line!!!");
+  const std::string& code = call.code();
   // The code is the host's text: the file it names is that text in the path's UTF-8, and there
   // it names a file inside the "data" folder and nothing else (the trail byte 0x5C of a
   // double-byte character is no separator).
   const std::string file_code = env.HostTextToUtf8(code);
   if (!IsPlainFileCode(file_code)) {
-    udp.Send("Pr_ID refused as a file name: " + code + std::string(kCrLf));
+    call.Send("Pr_ID refused as a file name: " + code + std::string(kCrLf));
     return -1;
   }
   std::string number_part;
@@ -47,29 +58,29 @@ int Import(platform::Env& env, const TFormulaRequest& req, CallSocket& udp) {
     if (!number) throw EConvertError("file number in Param1 is not a number");
     number_part = '_' + std::to_string(*number);
   }
-  const std::string folder = OwnFolder(env) + "data" + platform::PathSeparator();
+  const std::string folder = common::ProgramFolder(env) + "data" + platform::PathSeparator();
   const std::string path = folder + file_code + number_part + ".csv";
   // The texts name the file with the code's own bytes, as every text of the library does.
   const std::string path_text = folder + code + number_part + ".csv";
   if (!platform::FileExists(path) && !platform::DirectoryExists(path)) {
-    udp.Send(path_text + " NNNNNNOOOOTTTT found" + std::string(kCrLf));
+    call.Send(path_text + " NNNNNNOOOOTTTT found" + std::string(kCrLf));
     return -1;
   }
   std::string text;
   if (!platform::ReadWholeFile(path, text)) {
-    udp.Send(path_text + " cannot be read as a file" + std::string(kCrLf));
+    call.Send(path_text + " cannot be read as a file" + std::string(kCrLf));
     return -1;
   }
   const std::vector<std::string> items = common::SplitCommaList(text);
-  udp.Send("@@@@@@ String is coming!!!!" + (items.size() > kFirstPair ? items[kFirstPair] : "") +
-           "  ---" + std::string(kCrLf));
+  call.Send("@@@@@@ String is coming!!!!" + (items.size() > kFirstPair ? items[kFirstPair] : "") +
+            "  ---" + std::string(kCrLf));
 
   const CsvWalkOutcome outcome = WalkCsvSeries(items, req.Bars, req.BarCount, req.Results);
   if (!outcome.complete) {
     const std::string item = outcome.bad_item < items.size() ? "\"" + items[outcome.bad_item] + "\""
                                                              : std::string("missing");
-    udp.Send("CSV item " + std::to_string(outcome.bad_item) + " is not a date or number: " + item +
-             std::string(kCrLf));
+    call.Send("CSV item " + std::to_string(outcome.bad_item) + " is not a date or number: " + item +
+              std::string(kCrLf));
     return -1;
   }
   return 1;
@@ -146,24 +157,7 @@ CsvWalkOutcome WalkCsvSeries(const std::vector<std::string>& items, const TBar* 
 }
 
 int ExtDataImport2(platform::Env& env, const TFormulaRequest* req) {
-  if (req == nullptr) return -1;
-  try {
-    if (req->DataType != kDailyBars) return -1;
-    if (req->Results == nullptr || (req->BarCount > 0 && req->Bars == nullptr)) return -1;
-    FillResults(*req, 0.0f);
-    CallSocket udp(env, kTracePort, SendPolicy::kAlways);
-    udp.Send("this is trend msgIformation first line!!!");
-    int result = -1;
-    try {
-      result = Import(env, *req, udp);
-    } catch (const std::exception& e) {
-      SendFailureLine(udp, e);
-      result = -1;
-    }
-    return result;
-  } catch (const std::exception&) {
-    return -1;
-  }
+  return RunExport(env, req, FrameOf("ExtData_IMPORT2"), ImportBody, IsDailyRequest);
 }
 
 }  // namespace vorlix

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,36 +11,34 @@
 #include "common/numbers.h"
 #include "formula_library/errors.h"
 #include "formula_library/frame.h"
-#include "formula_library/list_exports.h"
 #include "formula_library/number_text.h"
 #include "geometry/square.h"
 
 namespace vorlix {
 namespace {
 
-constexpr const char* kIniName = common::kRotationFile;
-constexpr std::string_view kCutTag = "ShortCutPrice";
-constexpr std::string_view kRingTag = "BA_Price";
 constexpr std::int32_t kCutMinBars = 10;   // bar N-10 is read
 constexpr std::int32_t kRingMinBars = 53;  // element N-53 is written
-// "倒数第" (counting from the end, the ...th) and "个" (one), UTF-8.
-constexpr std::string_view kFromEnd = "\xE5\x80\x92\xE6\x95\xB0\xE7\xAC\xAC";
-constexpr std::string_view kOne = "\xE4\xB8\xAA";
+// The trace text of a cut-short bar: counted from the end, the ...th one.
+constexpr std::string_view kFromEnd = "倒数第";
+constexpr std::string_view kOne = "个";
 
 struct Zoom {
   float rate = 0;       // Z
   float source = 1.0f;  // 5.0 from the file, 1.0 automatic
 };
 
-// Steps 1 to 5 shared by both exports after the request check: the zoom text is read and
-// reported, and Z chosen. Throws EConvertError for a zoom text that is not a number.
-Zoom ChooseZoom(platform::Env& env, const TFormulaRequest& req, std::string_view tag,
-                CallSocket& status) {
-  const std::string text = common::ReadIniValue(DataFilePath(env, kIniName), tag, CodeOf(req));
-  status.Send("zoomRate=" + text);
+// What both exports do after the request check: the zoom text (in the section named by the
+// export's tag) is read and reported, and Z chosen. Throws EConvertError for a zoom text that is
+// not a number.
+Zoom ChooseZoom(ExportCall& call) {
+  const TFormulaRequest& req = call.req();
+  const std::string text = common::ReadIniValue(
+      common::DataFilePath(call.env(), common::kRotationFile), call.tag(), call.code());
+  call.Send("zoomRate=" + text);
   Zoom z;
   if (!text.empty()) {
-    const auto v = common::ParseDecimal(text, env.regional().DecimalSeparator());
+    const auto v = common::ParseDecimal(text, call.env().regional().DecimalSeparator());
     if (!v) throw EConvertError("\"" + text + "\" is an invalid floating point value");
     z.rate = static_cast<float>(*v);
   }
@@ -80,8 +77,9 @@ std::string CutText(int i, float close, char separator) {
 
 // The eight cross levels around the most recent cut-short close among bars N-2 .. N-10, or all 0
 // when none can be cut short.
-TCircle CrossLevels(const TFormulaRequest& req, float zoom, float last, char separator,
-                    CallSocket& status) {
+TCircle CrossLevels(ExportCall& call, float zoom, float last) {
+  const TFormulaRequest& req = call.req();
+  const char separator = call.env().regional().DecimalSeparator();
   TCircle circle;
   const std::int32_t n = req.BarCount;
   const double z = zoom;
@@ -94,7 +92,7 @@ TCircle CrossLevels(const TFormulaRequest& req, float zoom, float last, char sep
     const double low = static_cast<double>(circle.LowMirror) / z;
     const double high = static_cast<double>(circle.HighMirror) / z;
     if (low < p && p < high) {
-      status.Send(CutText(i, b, separator));
+      call.Send(CutText(i, b, separator));
     } else {
       // Re-centre once on the mirror beyond which the last close lies. A mirror past the 32-bit
       // range (numbers near 2^31) has no cell to re-centre on: the levels then stay.
@@ -105,11 +103,11 @@ TCircle CrossLevels(const TFormulaRequest& req, float zoom, float last, char sep
         centre = TruncatedNumber(circle.HighMirror);
       }
       if (centre) circle.SetCrossLevels(*centre);
-      status.Send(CutText(i, b, separator) + std::string(kCrLf) + "continue shortcut----");
+      call.Send(CutText(i, b, separator) + std::string(kCrLf) + "continue shortcut----");
     }
     return circle;
   }
-  status.Send("10 record not canShortCut!!!");
+  call.Send("10 record not canShortCut!!!");
   circle.Reset();
   return circle;
 }
@@ -126,79 +124,74 @@ float AutoZoomRate(float close) {
   return 0.1f;
 }
 
-int SCutPrice(platform::Env& env, const TFormulaRequest* req) {
-  if (req == nullptr) return -1;
-  try {
-    const StatusSettings settings = ReadStatusSettings(env);
-    CallSocket status(env, settings.port, SendPolicy::kAlways);
-    status.Send(TInstrumentIdMessage(settings.run_id, kCutTag, CodeOf(*req), req->DataType));
-    if (!HasBarsAndResults(*req, kCutMinBars)) return -1;
+namespace {
 
-    const Zoom z = ChooseZoom(env, *req, kCutTag, status);
-    const std::int32_t n = req->BarCount;
-    FillResults(*req, 0.0f);
+int SCutPriceBody(ExportCall& call) {
+  const TFormulaRequest& req = call.req();
+  if (!HasBarsAndResults(req, kCutMinBars)) return -1;
 
-    const float last = req->Bars[n - 1].Close;
-    const TCircle circle =
-        CrossLevels(*req, z.rate, last, env.regional().DecimalSeparator(), status);
-    const float levels[8] = {circle.LowMirror,     circle.LowMirrorMid, circle.LowCorner,
-                             circle.LowMid,        circle.HighMid,      circle.HighCorner,
-                             circle.HighMirrorMid, circle.HighMirror};
-    for (int q = 0; q < 8; ++q) {
-      req->Results[n - 8 + q] =
-          static_cast<float>(static_cast<double>(levels[q]) / static_cast<double>(z.rate));
-    }
-    WriteHeader(env, *req, z);
-    return 1;
-  } catch (const std::exception& e) {
-    LogFailure(env, "S_CutPrice", e);
-    return -1;
+  const Zoom z = ChooseZoom(call);
+  const std::int32_t n = req.BarCount;
+  FillResults(req, 0.0f);
+
+  const float last = req.Bars[n - 1].Close;
+  const TCircle circle = CrossLevels(call, z.rate, last);
+  const float levels[8] = {circle.LowMirror,     circle.LowMirrorMid, circle.LowCorner,
+                           circle.LowMid,        circle.HighMid,      circle.HighCorner,
+                           circle.HighMirrorMid, circle.HighMirror};
+  for (int q = 0; q < 8; ++q) {
+    req.Results[n - 8 + q] =
+        static_cast<float>(static_cast<double>(levels[q]) / static_cast<double>(z.rate));
   }
+  WriteHeader(call.env(), req, z);
+  return 1;
+}
+
+int BAPriceBody(ExportCall& call) {
+  const TFormulaRequest& req = call.req();
+  if (!HasBarsAndResults(req, kRingMinBars)) return -1;
+
+  const Zoom z = ChooseZoom(call);
+  call.Send("22----");
+  const std::int32_t n = req.BarCount;
+  FillResults(req, 0.0f);
+
+  std::string trace = "22----";
+  const auto x =
+      RoundedNumber(static_cast<double>(z.rate) * static_cast<double>(req.Bars[n - 1].Close));
+  if (x && *x >= 0) {
+    // The ring of X as the spiral places it: the ceiling of the single-precision estimate of
+    // (sqrt(X) - 1) / 2, taken exactly (X = 0 and X = 1 give ring 0).
+    TCircle circle;
+    circle.SetNumber(*x);
+    const std::int64_t k = circle.Ring;
+    const char separator = call.env().regional().DecimalSeparator();
+    std::int32_t element = n - 53;
+    for (std::int64_t j = k - 1; j <= k + 1; ++j) {
+      const std::int64_t s = 2 * j + 1;
+      const double top = static_cast<double>(s * s);
+      for (int m = 15; m >= 0; --m) {
+        const double level =
+            (top - static_cast<double>(s - 1) * m * 0.25) / static_cast<double>(z.rate);
+        req.Results[element++] = static_cast<float>(level);
+        trace += ' ';
+        trace += GeneralNumberText(level, 15, separator);
+      }
+    }
+  }
+  call.Send(trace);
+  WriteHeader(call.env(), req, z);
+  return 1;
+}
+
+}  // namespace
+
+int SCutPrice(platform::Env& env, const TFormulaRequest* req) {
+  return RunExport(env, req, FrameOf("S_CutPrice"), SCutPriceBody);
 }
 
 int BAPrice(platform::Env& env, const TFormulaRequest* req) {
-  if (req == nullptr) return -1;
-  try {
-    const StatusSettings settings = ReadStatusSettings(env);
-    CallSocket status(env, settings.port, SendPolicy::kAlways);
-    status.Send(TInstrumentIdMessage(settings.run_id, kRingTag, CodeOf(*req), req->DataType));
-    if (!HasBarsAndResults(*req, kRingMinBars)) return -1;
-
-    const Zoom z = ChooseZoom(env, *req, kRingTag, status);
-    status.Send("22----");
-    const std::int32_t n = req->BarCount;
-    FillResults(*req, 0.0f);
-
-    std::string trace = "22----";
-    const auto x =
-        RoundedNumber(static_cast<double>(z.rate) * static_cast<double>(req->Bars[n - 1].Close));
-    if (x && *x >= 0) {
-      // The ring of X as the spiral places it: the ceiling of the single-precision estimate of
-      // (sqrt(X) - 1) / 2, taken exactly (X = 0 and X = 1 give ring 0).
-      TCircle circle;
-      circle.SetNumber(*x);
-      const std::int64_t k = circle.Ring;
-      const char separator = env.regional().DecimalSeparator();
-      std::int32_t element = n - 53;
-      for (std::int64_t j = k - 1; j <= k + 1; ++j) {
-        const std::int64_t s = 2 * j + 1;
-        const double top = static_cast<double>(s * s);
-        for (int m = 15; m >= 0; --m) {
-          const double level =
-              (top - static_cast<double>(s - 1) * m * 0.25) / static_cast<double>(z.rate);
-          req->Results[element++] = static_cast<float>(level);
-          trace += ' ';
-          trace += GeneralNumberText(level, 15, separator);
-        }
-      }
-    }
-    status.Send(trace);
-    WriteHeader(env, *req, z);
-    return 1;
-  } catch (const std::exception& e) {
-    LogFailure(env, "BA_Price", e);
-    return -1;
-  }
+  return RunExport(env, req, FrameOf("BA_Price"), BAPriceBody);
 }
 
 }  // namespace vorlix

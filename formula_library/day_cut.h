@@ -13,7 +13,7 @@
 // by the stored price scaling rate. It runs the heartbeat test and reports the instrument to the
 // control centre with the tag "DayCutSorvane".
 //
-// Files (data folder, section "DayCutSorvane", key = instrument code):
+// Files (data folder, section "DayCutSorvane", key = instrument code; common/contract.h):
 //   "vorlix_cd.ini"       the day-cut zero date, "yymmdd"
 //   "vorlix_cd_rate.ini"  rate,switch,1.1,0.9 (a comma list; the switch is "ON" or "OFF")
 
@@ -23,16 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/contract.h"
 #include "formula_library/request.h"
 #include "platform/env.h"
 
 namespace vorlix {
-
-// The day-cut files and their one section, shared with the centre (common/contract.h).
-using common::kDayCutDateFile;
-using common::kDayCutRateFile;
-inline constexpr const auto& kDayCutSection = common::kTagDayCut;
 
 // Ring of the square that the day-cut dates are cut to (numbers 1 to 729).
 inline constexpr std::int32_t kDayCutDateRing = 13;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/contract.h"
 #include "common/ini_file.h"
 #include "common/numbers.h"
 #include "common/time_text.h"
@@ -43,20 +43,45 @@ std::int32_t DigitsValue(std::string_view text) {
   return v;
 }
 
-// A zero date from its number: the number's decimal text must have at least 8 characters, read
-// as yyyymmdd (later characters ignored). With `anchor`, the same month and day in 2021 is
-// formed too. Throws EConvertError when either cannot be formed.
-sys_days ZeroDate(std::int64_t z, const char* name, std::optional<year_month_day>* anchor) {
+// The date of a zero-date number: its decimal text must have at least 8 characters, read as
+// yyyymmdd (later characters ignored). With `anchor`, the same month and day in 2021 is formed
+// too. nullopt when either cannot be formed, with the conversion error's message in `error`.
+std::optional<sys_days> ZeroDate(std::int64_t z, const char* name, year_month_day* anchor,
+                                 std::string& error) {
   const std::string s = std::to_string(z);
-  if (s.size() < 8) throw EConvertError(std::string(name) + " 位数不足: " + s);
-  const auto form = [](const std::string& text) {
+  if (s.size() < 8) {
+    error = std::string(name) + " 位数不足: " + s;
+    return std::nullopt;
+  }
+  const auto form = [&](const std::string& text) {
     const auto d = ParseDashedDate(text);
-    if (!d) throw EConvertError("\"" + text + "\" is not a valid date");
-    return *d;
+    if (!d) error = "\"" + text + "\" is not a valid date";
+    return d;
   };
-  const year_month_day date = form(s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2));
-  if (anchor) *anchor = form("2021-" + s.substr(4, 2) + "-" + s.substr(6, 2));
-  return sys_days{date};
+  const auto date = form(s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2));
+  if (!date) return std::nullopt;
+  if (anchor) {
+    const auto day = form("2021-" + s.substr(4, 2) + "-" + s.substr(6, 2));
+    if (!day) return std::nullopt;
+    *anchor = *day;
+  }
+  return sys_days{*date};
+}
+
+// The status text of a zero date that cannot be formed: its conversion error and its number.
+std::string ZeroDateFailure(std::string_view head, const std::string& error, std::string_view name,
+                            std::int64_t z) {
+  std::string text(head);
+  text += EConvertError::kName;
+  text += ':';
+  text += error;
+  text += ' ';
+  text += name;
+  text += ':';
+  text += std::to_string(z);
+  text += "***";
+  text += kCrLf;
+  return text;
 }
 
 // The midnights, in year y, of the day-cut dates moved off the weekend: a Sunday to the Monday
@@ -168,77 +193,89 @@ arryDatelist BuildDayCutDates(year_month_day anchor) {
   return dates;
 }
 
-int TwListCd1(platform::Env& env, const TFormulaRequest* req) {
-  if (req == nullptr) return -1;
-  // Daily bars only, at least 30 of them; without bars or a result series there is nothing to do.
-  if (req->DataType != 8 || req->BarCount < 30) return -1;
-  if (req->Bars == nullptr || req->Results == nullptr) return -1;
-  const std::string path = DataFilePath(env, kDayCutDateFile);
-  std::optional<CallSocket> status;
-  try {
-    const auto values = ReadRegistryValues(env, {"UDP_Port"});
-    status.emplace(env, StatusPort(values[0]), SendPolicy::kWhileConnected);
+namespace {
 
-    bool found = false;
-    if (req->Param3 != nullptr && common::RoundHalfEven(req->Param3[0]) == kZeroDateFromIni) {
-      if (!platform::FileExists(path)) {
-        status->Send(std::string(kCrLf) + "Param3 is 24 but CD_ini file not found: " + path +
-                     std::string(kCrLf));
-        return -1;
-      }
-      std::string v = common::ReadIniValue(path, kDayCutSection, CodeOf(*req));
-      if (v.empty()) {
-        v = kDefaultZeroDate;
-      } else {
-        found = true;
-      }
-      if (req->Param1 != nullptr && req->Param2 != nullptr) {
-        const float z = static_cast<float>(StrToInt(v.substr(0, 6)));
-        req->Param1[0] = z;
-        req->Param2[0] = z;
-      }
-    }
+// Daily bars only, at least 30 of them, with bars and a result series: anything else returns -1
+// before the frame opens anything.
+bool HasThirtyDailyBars(const TFormulaRequest& req) {
+  return req.DataType == 8 && HasBarsAndResults(req, 30);
+}
 
-    int result = -1;
-    if (req->Param1 != nullptr && req->Param1Start < 0 && req->Param2 != nullptr &&
-        req->Param3 != nullptr) {
-      const auto z1 = ZeroDateNumber(req->Param1[0]);
-      const auto z2 = ZeroDateNumber(req->Param2[0]);
-      if (!z1 || !z2) throw EInvalidOp("Invalid floating point operation");
-
-      sys_days date1;
-      std::optional<year_month_day> anchor;
-      try {
-        date1 = ZeroDate(*z1, "zero_date1", &anchor);
-      } catch (const EConvertError& e) {
-        status->Send("--DT1--" + ExceptionClassName(e) + ":" + e.what() +
-                     " zerodate1:" + std::to_string(*z1) + "***" + std::string(kCrLf));
-        return -1;
-      }
-      sys_days date2;
-      try {
-        date2 = ZeroDate(*z2, "zero_date2", nullptr);
-      } catch (const EConvertError& e) {
-        status->Send("-DT2:" + ExceptionClassName(e) + ":" + e.what() +
-                     " zerodate2:" + std::to_string(*z2) + "***" + std::string(kCrLf));
-        return -1;
-      }
-      MarkBars(*req, date1, date2, BuildDayCutDates(*anchor));
-      result = 1;
-    }
-
-    if (req->Param1 != nullptr && req->Param2 != nullptr) {
-      req->Results[1] = LibraryVersionNumber(env);
-      req->Results[2] = req->Param1[0];
-      req->Results[3] = req->Param2[0];
-      req->Results[4] = found ? kFoundInIniMark : 0.0f;
-    }
-    return result;
-  } catch (const std::exception& e) {
-    // The failure goes to the status socket once it is open, without a line break.
-    if (status) SendFailure(*status, e);
-    return -1;
+// With Param3 at 24: both zero dates from "vorlix_cd.ini" into element 0 of Param1 and Param2
+// (when both are present), the default date for an instrument without an entry. Whether it had
+// one; nullopt, reported, when the file is missing.
+std::optional<bool> ZeroDatesFromIni(ExportCall& call) {
+  const TFormulaRequest& req = call.req();
+  const std::string path = common::DataFilePath(call.env(), common::kDayCutDateFile);
+  if (!platform::FileExists(path)) {
+    call.Send(std::string(kCrLf) + "Param3 is 24 but CD_ini file not found: " + path +
+              std::string(kCrLf));
+    return std::nullopt;
   }
+  std::string v = common::ReadIniValue(path, common::kTagDayCut, call.code());
+  const bool found = !v.empty();
+  if (!found) v = kDefaultZeroDate;
+  if (req.Param1 != nullptr && req.Param2 != nullptr) {
+    const float z = static_cast<float>(StrToInt(v.substr(0, 6)));
+    req.Param1[0] = z;
+    req.Param2[0] = z;
+  }
+  return found;
+}
+
+// The zero dates of Param1 and Param2 and the marker and day-cut passes; false, reported, when a
+// zero date cannot be formed.
+bool MarkDayCuts(ExportCall& call) {
+  const TFormulaRequest& req = call.req();
+  const auto z1 = ZeroDateNumber(req.Param1[0]);
+  const auto z2 = ZeroDateNumber(req.Param2[0]);
+  if (!z1 || !z2) throw EInvalidOp("Invalid floating point operation");
+
+  std::string error;
+  year_month_day anchor;
+  const auto date1 = ZeroDate(*z1, "zero_date1", &anchor, error);
+  if (!date1) {
+    call.Send(ZeroDateFailure("--DT1--", error, "zerodate1", *z1));
+    return false;
+  }
+  const auto date2 = ZeroDate(*z2, "zero_date2", nullptr, error);
+  if (!date2) {
+    call.Send(ZeroDateFailure("-DT2:", error, "zerodate2", *z2));
+    return false;
+  }
+  MarkBars(req, *date1, *date2, BuildDayCutDates(anchor));
+  return true;
+}
+
+int Cd1Body(ExportCall& call) {
+  const TFormulaRequest& req = call.req();
+  bool found = false;
+  if (req.Param3 != nullptr && common::RoundHalfEven(req.Param3[0]) == kZeroDateFromIni) {
+    const std::optional<bool> entry = ZeroDatesFromIni(call);
+    if (!entry) return -1;
+    found = *entry;
+  }
+
+  int result = -1;
+  if (req.Param1 != nullptr && req.Param1Start < 0 && req.Param2 != nullptr &&
+      req.Param3 != nullptr) {
+    if (!MarkDayCuts(call)) return -1;
+    result = 1;
+  }
+
+  if (req.Param1 != nullptr && req.Param2 != nullptr) {
+    req.Results[1] = LibraryVersionNumber(call.env());
+    req.Results[2] = req.Param1[0];
+    req.Results[3] = req.Param2[0];
+    req.Results[4] = found ? kFoundInIniMark : 0.0f;
+  }
+  return result;
+}
+
+}  // namespace
+
+int TwListCd1(platform::Env& env, const TFormulaRequest* req) {
+  return RunExport(env, req, FrameOf("TWLIST_CD1"), Cd1Body, HasThirtyDailyBars);
 }
 
 }  // namespace vorlix

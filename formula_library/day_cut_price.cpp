@@ -1,18 +1,17 @@
 // TWLIST_CD_Sorvane3: day-cut price levels.
 #include <cmath>
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/comma_list.h"
+#include "common/contract.h"
 #include "common/ini_file.h"
 #include "common/numbers.h"
 #include "formula_library/day_cut.h"
 #include "formula_library/errors.h"
 #include "formula_library/frame.h"
-#include "formula_library/list_exports.h"
 #include "formula_library/number_text.h"
 #include "geometry/square.h"
 
@@ -28,7 +27,6 @@ constexpr const char* kRateFailureEnd = "异常描述结束---";
 constexpr const char* kDateFailure = "Exception：strtodate String Parsing Failed ";
 constexpr const char* kFewValues = "Warning:NumData < 5，Param1 not enough";
 constexpr const char* kZeroRate = "Warning: dayCut_Rate = 0，skip Price calculation ";
-constexpr const char* kNotRunning = "Orvantis exe is not running!";
 
 // A Param1 value as the status text shows it.
 std::string ParamText(float v) { return SingleText(v, '.', SingleFormat::kShortest); }
@@ -56,112 +54,122 @@ std::vector<std::int32_t> SelectPriceLevels(const std::vector<std::int32_t>& num
   return out;
 }
 
-int TwListCdSorvane3(platform::Env& env, const TFormulaRequest* req) {
-  if (req == nullptr) return -1;
-  std::optional<CallSocket> status;
-  std::optional<CallSocket> identification;
-  try {
-    const std::string code = CodeOf(*req);
-    const auto values =
-        ReadRegistryValues(env, {"UDP_Port", "Pr_ID_Port", "RunID", "ServiceStatus"});
-    const std::string& run_id = values[2];
-    const std::string& service_status = values[3];
-    status.emplace(env, StatusPort(values[0]), SendPolicy::kWhileConnected);
-    identification.emplace(env, PortOf(values[1]), SendPolicy::kWhileConnected);
+namespace {
 
-    // Rate and price switch: "rate,ON|OFF,..." (a value without a comma is not an entry).
-    float rate = 0.0f;
-    bool rate_entry = false;
-    bool price_on = false;
-    const std::string rate_value =
-        common::ReadIniValue(DataFilePath(env, kDayCutRateFile), kDayCutSection, code);
-    if (rate_value.find(',') != std::string::npos) {
-      rate_entry = true;
-      const std::vector<std::string> items = common::SplitCommaList(rate_value);
-      if (!items.empty()) {
-        const auto r = common::ParseDecimal(items[0], env.regional().DecimalSeparator());
-        // A number beyond the range of a 32-bit float does not convert either.
-        if (r && std::isfinite(static_cast<float>(*r))) {
-          rate = static_cast<float>(*r);
-        } else {
-          status->Send(kRateFailureBegin);
-          status->Send(items[0]);
-          status->Send(kRateFailureEnd);
-        }
-      }
-      if (items.size() >= 2 && items[1] == "ON") price_on = true;
-    }
+// The stored rate and price switch: "rate,ON|OFF,..." (a value without a comma is no entry).
+struct RateEntry {
+  bool present = false;
+  float rate = 0.0f;  // 0.0 until item 0 converts
+  bool price_on = false;
+};
 
-    // Zero date: "yymmdd" of the years 2000 to 2099; further characters are ignored.
-    std::optional<std::chrono::year_month_day> zero_date;
-    const std::string date_value =
-        common::ReadIniValue(DataFilePath(env, kDayCutDateFile), kDayCutSection, code);
-    if (!date_value.empty()) status->Send("** " + date_value + " **");
-    if (date_value.size() >= 6) {
-      const std::string text = "20" + date_value.substr(0, 2) + "-" + date_value.substr(2, 2) +
-                               "-" + date_value.substr(4, 2);
-      zero_date = ParseDashedDate(text);
-      if (!zero_date) status->Send(kDateFailure + text);
-    }
-
-    if (req->Results == nullptr) throw EArgumentNilException("Results series is nil");
-    const std::int32_t n = req->BarCount;
-    FillResults(*req, 0.0f);
-
-    // The last four values of Param1: report, base index, upper and lower bound.
-    std::optional<std::int32_t> base = 0;
-    float hi = 0.0f;
-    float lo = 0.0f;
-    if (n >= 5) {
-      const float* p = req->Param1;
-      if (p == nullptr) throw EArgumentNilException("Param1 series is nil");
-      status->Send(run_id + ":" + kDayCutSection + ":PAram1=" + ParamText(p[n - 1]) + "  " +
-                   ParamText(p[n - 2]) + "  " + ParamText(p[n - 3]) + "  " + ParamText(p[n - 4]) +
-                   std::string(kCrLf));
-      // A base index that is no 32-bit integer (not a number, infinite, huge) places no level.
-      base = common::TruncToInt32(p[n - 2]);
-      hi = p[n - 3];
-      lo = p[n - 4];
+RateEntry ReadRate(ExportCall& call) {
+  RateEntry e;
+  const std::string value = common::ReadIniValue(
+      common::DataFilePath(call.env(), common::kDayCutRateFile), common::kTagDayCut, call.code());
+  if (value.find(',') == std::string::npos) return e;
+  e.present = true;
+  const std::vector<std::string> items = common::SplitCommaList(value);
+  if (!items.empty()) {
+    const auto r = common::ParseDecimal(items[0], call.env().regional().DecimalSeparator());
+    // A number beyond the range of a 32-bit float does not convert either.
+    if (r && std::isfinite(static_cast<float>(*r))) {
+      e.rate = static_cast<float>(*r);
     } else {
-      status->Send(kFewValues);
+      call.Send(kRateFailureBegin);
+      call.Send(items[0]);
+      call.Send(kRateFailureEnd);
     }
-
-    if (rate_entry && zero_date && price_on) {
-      const std::vector<std::int32_t> numbers =
-          DayCutDiagonalNumbers(TCircle::DateToDayNumber(*zero_date), DayCutPriceRing);
-      if (!(std::fabs(rate) > DayCutRateEpsilon)) {
-        status->Send(kZeroRate);
-      } else if (base) {
-        // From element base-1 downward, while the element lies in 6..n-1.
-        std::int64_t index = static_cast<std::int64_t>(*base) - 1;
-        for (const std::int32_t v : SelectPriceLevels(numbers, rate, lo, hi)) {
-          if (index < LowestLevelIndex || index > static_cast<std::int64_t>(n) - 1) break;
-          req->Results[index] = static_cast<float>(static_cast<double>(v) / rate);
-          --index;
-        }
-      }
-    }
-
-    if (!HeartbeatPasses(env, service_status)) {
-      FillResults(*req, OrvantisNotRunningValue);
-      status->Send(kNotRunning);
-    }
-
-    // The header; a series shorter than six elements gets only the elements it has.
-    PutResult(*req, 1, LibraryVersionNumber(env));
-    PutResult(*req, 2, rate);
-    if (price_on) PutResult(*req, 3, kPriceOnMark);
-    PutResult(*req, 4, hi);
-    PutResult(*req, 5, lo);
-
-    // The period suffix belongs to the tag "VorlixDLL" only: the data type is not used here.
-    identification->Send(TInstrumentIdMessage(run_id, kDayCutSection, code, 0));
-    return 1;
-  } catch (const std::exception& e) {
-    // The failure goes to the status socket once it is open, without a line break.
-    if (status) SendFailure(*status, e);
-    return -1;
   }
+  e.price_on = items.size() >= 2 && items[1] == "ON";
+  return e;
+}
+
+// The stored zero date: "yymmdd" of the years 2000 to 2099; further characters are ignored.
+std::optional<std::chrono::year_month_day> ReadZeroDate(ExportCall& call) {
+  const std::string value = common::ReadIniValue(
+      common::DataFilePath(call.env(), common::kDayCutDateFile), common::kTagDayCut, call.code());
+  if (!value.empty()) call.Send("** " + value + " **");
+  if (value.size() < 6) return std::nullopt;
+  const std::string text =
+      "20" + value.substr(0, 2) + "-" + value.substr(2, 2) + "-" + value.substr(4, 2);
+  const auto date = ParseDashedDate(text);
+  if (!date) call.Send(kDateFailure + text);
+  return date;
+}
+
+// The last four values of Param1: reported, then the base index and the upper and lower bound;
+// with fewer than five elements base 0 and both bounds 0.
+struct ParamTail {
+  std::optional<std::int32_t> base = 0;  // none: no 32-bit integer, no level is placed
+  float hi = 0.0f;
+  float lo = 0.0f;
+};
+
+ParamTail ReadParamTail(ExportCall& call) {
+  const TFormulaRequest& req = call.req();
+  const std::int32_t n = req.BarCount;
+  ParamTail t;
+  if (n < 5) {
+    call.Send(kFewValues);
+    return t;
+  }
+  const float* p = req.Param1;
+  if (p == nullptr) throw EArgumentNilException("Param1 series is nil");
+  call.Send(call.run_id() + ":" + common::kTagDayCut + ":PAram1=" + ParamText(p[n - 1]) + "  " +
+            ParamText(p[n - 2]) + "  " + ParamText(p[n - 3]) + "  " + ParamText(p[n - 4]) +
+            std::string(kCrLf));
+  t.base = common::TruncToInt32(p[n - 2]);
+  t.hi = p[n - 3];
+  t.lo = p[n - 4];
+  return t;
+}
+
+// The price levels of the zero date, from element base-1 downward while the element lies in
+// 6..n-1; none with a rate too small.
+void PlaceLevels(ExportCall& call, std::chrono::year_month_day zero_date, float rate,
+                 const ParamTail& tail) {
+  const TFormulaRequest& req = call.req();
+  const std::vector<std::int32_t> numbers =
+      DayCutDiagonalNumbers(TCircle::DateToDayNumber(zero_date), DayCutPriceRing);
+  if (!(std::fabs(rate) > DayCutRateEpsilon)) {
+    call.Send(kZeroRate);
+    return;
+  }
+  if (!tail.base) return;
+  std::int64_t index = static_cast<std::int64_t>(*tail.base) - 1;
+  for (const std::int32_t v : SelectPriceLevels(numbers, rate, tail.lo, tail.hi)) {
+    if (index < LowestLevelIndex || index > static_cast<std::int64_t>(req.BarCount) - 1) break;
+    req.Results[index] = static_cast<float>(static_cast<double>(v) / rate);
+    --index;
+  }
+}
+
+// Between the frame's sockets and its identification datagram: rate, zero date, parameter tail,
+// levels, heartbeat and header.
+int Sorvane3Body(ExportCall& call) {
+  const TFormulaRequest& req = call.req();
+  const RateEntry rate = ReadRate(call);
+  const std::optional<std::chrono::year_month_day> zero_date = ReadZeroDate(call);
+  if (req.Results == nullptr) throw EArgumentNilException("Results series is nil");
+  FillResults(req, 0.0f);
+  const ParamTail tail = ReadParamTail(call);
+  if (rate.present && zero_date && rate.price_on) PlaceLevels(call, *zero_date, rate.rate, tail);
+  call.TestHeartbeat();
+
+  // The header; a series shorter than six elements gets only the elements it has.
+  PutResult(req, 1, LibraryVersionNumber(call.env()));
+  PutResult(req, 2, rate.rate);
+  if (rate.price_on) PutResult(req, 3, kPriceOnMark);
+  PutResult(req, 4, tail.hi);
+  PutResult(req, 5, tail.lo);
+  return 1;
+}
+
+}  // namespace
+
+int TwListCdSorvane3(platform::Env& env, const TFormulaRequest* req) {
+  return RunExport(env, req, FrameOf("TWLIST_CD_Sorvane3"), Sorvane3Body);
 }
 
 }  // namespace vorlix

@@ -17,35 +17,40 @@ class LibraryError : public std::runtime_error {
 class EConvertError : public LibraryError {
  public:
   using LibraryError::LibraryError;
-  const char* ClassName() const noexcept override { return "EConvertError"; }
+  static constexpr char kName[] = "EConvertError";
+  const char* ClassName() const noexcept override { return kName; }
 };
 
 // A registry value could not be read (for instance it is not text).
 class ERegistryException : public LibraryError {
  public:
   using LibraryError::LibraryError;
-  const char* ClassName() const noexcept override { return "ERegistryException"; }
+  static constexpr char kName[] = "ERegistryException";
+  const char* ClassName() const noexcept override { return kName; }
 };
 
 // A floating-point value that has no integer (not a number, infinite, out of range).
 class EInvalidOp : public LibraryError {
  public:
   using LibraryError::LibraryError;
-  const char* ClassName() const noexcept override { return "EInvalidOp"; }
+  static constexpr char kName[] = "EInvalidOp";
+  const char* ClassName() const noexcept override { return kName; }
 };
 
 // An item that a list (a parameter value's comma list) does not have.
 class EStringListError : public LibraryError {
  public:
   using LibraryError::LibraryError;
-  const char* ClassName() const noexcept override { return "EStringListError"; }
+  static constexpr char kName[] = "EStringListError";
+  const char* ClassName() const noexcept override { return kName; }
 };
 
 // A series that the call needs is absent.
 class EArgumentNilException : public LibraryError {
  public:
   using LibraryError::LibraryError;
-  const char* ClassName() const noexcept override { return "EArgumentNilException"; }
+  static constexpr char kName[] = "EArgumentNilException";
+  const char* ClassName() const noexcept override { return kName; }
 };
 
 // The class name shown for any exception caught at an export's top level.

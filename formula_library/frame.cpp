@@ -1,10 +1,11 @@
 #include "formula_library/frame.h"
 
 #include <new>
-#include <optional>
 #include <system_error>
 
+#include "common/chart_period.h"
 #include "common/numbers.h"
+#include "common/time_text.h"
 #include "formula_library/errors.h"
 #include "platform/fs.h"
 
@@ -30,7 +31,7 @@ std::string VersionMajorMinor(std::string_view version) {
 }
 
 std::string LibraryVersionText(platform::Env& env) {
-  return VersionMajorMinor(ReadFileVersion(env));
+  return VersionMajorMinor(common::ReadFileVersion(env));
 }
 
 float LibraryVersionNumber(platform::Env& env) {
@@ -39,13 +40,12 @@ float LibraryVersionNumber(platform::Env& env) {
 }
 
 std::vector<std::string> ReadRegistryValues(platform::Env& env,
-                                            std::initializer_list<std::string_view> names) {
-  const std::string key = RegistryKeyPath(env);
-  const std::vector<std::string> wanted(names.begin(), names.end());
+                                            const std::vector<std::string>& names) {
+  const std::string key = common::RegistryKeyPath(env);
   std::vector<std::optional<std::string>> read;
   try {
     // One open of the key for all the values.
-    read = env.registry().ReadStrings(key, wanted);
+    read = env.registry().ReadStrings(key, names);
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& e) {
@@ -69,36 +69,18 @@ std::int32_t StrToInt(std::string_view text) {
   return *n;
 }
 
-std::uint16_t PortOf(std::string_view text) {
-  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(StrToInt(text)) & 0xFFFFu);
+namespace {
+
+constexpr std::uint16_t kTracePort = 8180;
+constexpr std::string_view kTracePortText = "8180";
+constexpr const char* kLoopback = "127.0.0.1";
+constexpr std::string_view kNotRunning = "Orvantis exe is not running!";
+
+std::uint16_t LowBits(std::int32_t n) {
+  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(n) & 0xFFFFu);
 }
 
-std::uint16_t StatusPort(const std::string& udp_port) {
-  return PortOf(udp_port.empty() ? "8180" : udp_port);
-}
-
-StatusSettings ReadStatusSettings(platform::Env& env) {
-  const auto values = ReadRegistryValues(env, {"UDP_Port", "RunID"});
-  StatusSettings s;
-  s.port = StatusPort(values[0]);
-  s.run_id = values[1];
-  return s;
-}
-
-std::string OwnFolder(platform::Env& env) { return platform::FolderOf(env.ModulePath()); }
-
-std::string DataFilePath(platform::Env& env, std::string_view name) {
-  return OwnFolder(env) + common::kDataFolderName + platform::PathSeparator() + std::string(name);
-}
-
-std::string LogFilePath(platform::Env& env) { return OwnFolder(env) + "error_log.txt"; }
-
-std::string CreateLogFile(platform::Env& env) {
-  std::string path = LogFilePath(env);
-  platform::CreateFileIfMissing(path);
-  return path;
-}
-
+// The local date and time as a log line starts with.
 std::string LocalDateTimeText(platform::Env& env) {
   const platform::LocalTime now = env.clock().Now();
   std::string text = env.regional().ShortDate(now);
@@ -108,6 +90,12 @@ std::string LocalDateTimeText(platform::Env& env) {
   }
   return text;
 }
+
+}  // namespace
+
+std::uint16_t PortOf(std::string_view text) { return LowBits(StrToInt(text)); }
+
+std::string LogFilePath(platform::Env& env) { return common::ProgramFolder(env) + "error_log.txt"; }
 
 void AppendLogLine(platform::Env& env, const std::string& path, std::string_view text) {
   if (!platform::FileExists(path)) return;
@@ -121,55 +109,156 @@ void FillResults(const TFormulaRequest& req, float value) {
   for (std::int32_t i = 0; i < req.BarCount; ++i) req.Results[i] = value;
 }
 
-TLUDPTest::TLUDPTest(platform::Env& env) : FUdp(env.NewDatagramSocket()) {}
-
-TLUDPTest::~TLUDPTest() = default;
-
-bool TLUDPTest::Connect(const std::string& host, std::uint16_t port) {
-  return FUdp->Connect(host, port);
+std::string TInstrumentIdMessage(std::string_view run_id, std::string_view tag,
+                                 std::string_view code, int data_type) {
+  return common::FormatIdentification(run_id, tag, code, common::PeriodSuffixTable(data_type));
 }
 
-int TLUDPTest::Send(std::string_view text) { return FUdp->Send(text); }
-
-void TLUDPTest::Disconnect() { FUdp->Disconnect(); }
-
-CallSocket::CallSocket(platform::Env& env, std::uint16_t port, SendPolicy policy)
-    : udp_(env), policy_(policy) {
-  connected_ = udp_.Connect("127.0.0.1", port);
+bool HeartbeatPasses(platform::Env& env, std::string_view service_status) {
+  if (service_status.empty()) return false;
+  const std::int64_t now = common::WallClockSeconds(env.clock().Now());
+  const std::int64_t hb = common::ParseInt64(service_status).value_or(0);
+  // Compared without forming now - hb, which could overflow for extreme texts.
+  return hb >= now - ServiceStatusMaxAge && hb <= now + ServiceStatusMaxAge;
 }
 
-CallSocket::~CallSocket() {
-  if (Sends()) udp_.Disconnect();
+TLUDPTest::TLUDPTest(platform::Env& env, std::uint16_t port, SendPolicy policy)
+    : FUdp(env.NewDatagramSocket()), FPolicy(policy) {
+  FConnected = FUdp->Connect(kLoopback, port);
 }
 
-void CallSocket::Send(std::string_view text) {
-  if (Sends()) udp_.Send(text);
+TLUDPTest::~TLUDPTest() {
+  if (Sends()) FUdp->Disconnect();
 }
 
-void LogFailure(platform::Env& env, std::string_view export_name,
-                const std::exception& e) noexcept {
-  try {
-    std::string line(export_name);
-    if (!line.empty()) line += ' ';
-    line += TopExceptionText(e);
-    line += kCrLf;
-    AppendLogLine(env, LogFilePath(env), line);
-  } catch (...) {
-    // The log is a courtesy; the call's answer is the same either way.
+void TLUDPTest::Send(std::string_view text) {
+  if (Sends()) FUdp->Send(text);
+}
+
+namespace {
+
+bool ReadsUdpPort(StatusPort port) {
+  return port == StatusPort::kUdpPort || port == StatusPort::kUdpPortOr8180;
+}
+
+// The registry values that a frame reads, in one go: UDP_Port for its status socket, Pr_ID_Port
+// and ServiceStatus for the centre, RunID for its identification datagram. Values it does not
+// read stay empty.
+struct FrameSettings {
+  std::string udp_port;
+  std::string pr_id_port;
+  std::string run_id;
+  std::string service_status;
+};
+
+FrameSettings ReadFrameSettings(platform::Env& env, const ExportFrame& frame) {
+  FrameSettings s;
+  const bool to_centre = frame.identify == Identify::kIdToCentre;
+  std::vector<std::string> names;
+  std::vector<std::string*> into;
+  const auto want = [&](bool wanted, const char* name, std::string& value) {
+    if (!wanted) return;
+    names.emplace_back(name);
+    into.push_back(&value);
+  };
+  want(ReadsUdpPort(frame.port), "UDP_Port", s.udp_port);
+  want(to_centre, "Pr_ID_Port", s.pr_id_port);
+  want(frame.identify != Identify::kNoId, "RunID", s.run_id);
+  want(to_centre, "ServiceStatus", s.service_status);
+  if (names.empty()) return s;
+  std::vector<std::string> values = ReadRegistryValues(env, names);
+  for (std::size_t i = 0; i < values.size(); ++i) *into[i] = std::move(values[i]);
+  return s;
+}
+
+// The status port: 8180 for the trace port; else the UDP_Port text, "8180" when empty, which
+// either must be an integer or stands for 8180 when it is none.
+std::uint16_t StatusPortOf(StatusPort port, const std::string& udp_port) {
+  if (!ReadsUdpPort(port)) return kTracePort;
+  const std::string_view text = udp_port.empty() ? kTracePortText : std::string_view(udp_port);
+  if (port == StatusPort::kUdpPortOr8180) {
+    return LowBits(common::ParseInt32(text).value_or(kTracePort));
+  }
+  return PortOf(text);
+}
+
+}  // namespace
+
+ExportCall::ExportCall(platform::Env& env, const TFormulaRequest& req, const ExportFrame& frame)
+    : env_(env), req_(req), frame_(frame) {}
+
+ExportCall::~ExportCall() = default;
+
+void ExportCall::Open() {
+  code_ = CodeOf(req_);
+  if (frame_.creates_log) platform::CreateFileIfMissing(LogFilePath(env_));
+  FrameSettings settings = ReadFrameSettings(env_, frame_);
+  run_id_ = std::move(settings.run_id);
+  service_status_ = std::move(settings.service_status);
+  if (frame_.port != StatusPort::kNoSocket) {
+    status_.emplace(env_, StatusPortOf(frame_.port, settings.udp_port), frame_.policy);
+  }
+  if (frame_.identify == Identify::kIdFirst) {
+    Send(TInstrumentIdMessage(run_id_, frame_.tag, code_, req_.DataType));
+  }
+  if (frame_.identify == Identify::kIdToCentre) {
+    const std::string& text = settings.pr_id_port;
+    identification_.emplace(env_, PortOf(text.empty() ? frame_.empty_pr_id_port : text),
+                            frame_.policy);
   }
 }
 
-void SendFailure(CallSocket& socket, const std::exception& e) noexcept {
-  try {
-    socket.Send(TopExceptionText(e));
-  } catch (...) {
+void ExportCall::Close() {
+  if (identification_) {
+    identification_->Send(TInstrumentIdMessage(run_id_, frame_.tag, code_, req_.DataType));
   }
 }
 
-void SendFailureLine(CallSocket& socket, const std::exception& e) noexcept {
+void ExportCall::Fail(const std::exception& e) noexcept {
   try {
-    socket.Send(TopExceptionText(e) + std::string(kCrLf));
+    const std::string text = TopExceptionText(e);
+    const Failure f = frame_.failure;
+    if (f == Failure::kSend || f == Failure::kSendAndLogNamed) Send(text);
+    if (f == Failure::kSendLine) Send(text + std::string(kCrLf));
+    SendClosingText();
+    if (f == Failure::kLog) Log(text + std::string(kCrLf));
+    if (f == Failure::kLogNamed || f == Failure::kSendAndLogNamed) {
+      Log(std::string(frame_.name) + " " + text + std::string(kCrLf));
+    }
   } catch (...) {
+    // A failure that cannot be reported is dropped: the call's answer is -1 either way.
+  }
+}
+
+void ExportCall::Send(std::string_view text) {
+  if (status_) status_->Send(text);
+}
+
+void ExportCall::SendClosingText() {
+  if (!frame_.closing_text.empty()) Send(frame_.closing_text);
+}
+
+void ExportCall::Log(std::string_view text) { AppendLogLine(env_, LogFilePath(env_), text); }
+
+void ExportCall::TestHeartbeat() {
+  if (HeartbeatPasses(env_, service_status_)) return;
+  FillResults(req_, OrvantisNotRunningValue);
+  Send(kNotRunning);
+}
+
+int RunExport(platform::Env& env, const TFormulaRequest* req, const ExportFrame& frame,
+              ExportBody body, RequestCheck admits) {
+  if (req == nullptr) return -1;
+  if (admits != nullptr && !admits(*req)) return -1;
+  ExportCall call(env, *req, frame);
+  try {
+    call.Open();
+    const int result = body(call);
+    call.Close();
+    return result;
+  } catch (const std::exception& e) {
+    call.Fail(e);
+    return -1;
   }
 }
 

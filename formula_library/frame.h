@@ -1,12 +1,17 @@
 #pragma once
-// The frame of an export call, which every export of the library shares: its settings in the
-// registry, its files beside the DLL, its version, the log file, the request and its result
-// series, the status socket of one call and the forms in which a call reports a failure.
+// The frame of an export call. Every export that takes the host's request runs inside it
+// (RunExport): the frame refuses a null request, creates the log file, reads the settings, opens
+// the status socket and the identification socket, sends the identification datagram, runs the
+// export's body and, when an exception reaches it, reports the failure in the export's failure
+// form and returns -1. Which of these each export uses is its row of kExportFrames below; its
+// body, in the export's own file, does the rest. The pieces that bodies share are here too: the
+// version, the settings, the files beside the library, the request's series, the heartbeat test,
+// the identification datagram and the call's socket.
 
 #include <cstdint>
 #include <exception>
-#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +24,9 @@ namespace vorlix {
 
 // --- version ---------------------------------------------------------------------------------
 
-// The "FileVersion" text of the library's own version resource; empty when it is missing.
-using common::ReadFileVersion;
 // The text before the second "."; the whole text when it has fewer than two dots.
 std::string VersionMajorMinor(std::string_view version);
-// VersionMajorMinor(ReadFileVersion()): "3.8" for 3.8.1.30.
+// VersionMajorMinor(common::ReadFileVersion()): "3.8" for 3.8.1.30.
 std::string LibraryVersionText(platform::Env& env);
 // LibraryVersionText as a number written with the regional decimal separator; 0.0 when the text
 // is not one (empty, or "3.8" where the separator is a comma).
@@ -31,12 +34,10 @@ float LibraryVersionNumber(platform::Env& env);
 
 // --- settings --------------------------------------------------------------------------------
 
-// "\SOFTWARE\Zentavo\Version\" + ReadFileVersion(), under HKEY_CURRENT_USER.
-using common::RegistryKeyPath;
-// The texts of the named values under RegistryKeyPath, in the given order; a missing key or value
-// reads as empty text. A value that exists but is not text throws ERegistryException.
+// The texts of the named values under common::RegistryKeyPath, in the given order; a missing key
+// or value reads as empty text. A value that exists but is not text throws ERegistryException.
 std::vector<std::string> ReadRegistryValues(platform::Env& env,
-                                            std::initializer_list<std::string_view> names);
+                                            const std::vector<std::string>& names);
 
 // A decimal integer text as a 32-bit integer; throws EConvertError ("\"<text>\" is an invalid
 // integer") otherwise.
@@ -45,32 +46,14 @@ std::int32_t StrToInt(std::string_view text);
 std::string InvalidIntegerMessage(std::string_view text);
 // A port text: StrToInt, of which the low 16 bits are used (70000 gives 4464).
 std::uint16_t PortOf(std::string_view text);
-// The status port of a UDP_Port text: PortOf, "8180" when the text is empty.
-std::uint16_t StatusPort(const std::string& udp_port);
 
-// The status port and run identifier of a call: UDP_Port (see StatusPort; EConvertError when it
-// is not an integer) and RunID (empty when missing), read in one go.
-struct StatusSettings {
-  std::uint16_t port = 8180;
-  std::string run_id;
-};
-StatusSettings ReadStatusSettings(platform::Env& env);
+// --- the log file ----------------------------------------------------------------------------
 
-// --- files -----------------------------------------------------------------------------------
-
-// The folder of the library's own file, with its trailing separator.
-std::string OwnFolder(platform::Env& env);
-// OwnFolder + "vorlixDB" + separator + name. Creates nothing.
-std::string DataFilePath(platform::Env& env, std::string_view name);
-// OwnFolder + "error_log.txt".
+// common::ProgramFolder + "error_log.txt".
 std::string LogFilePath(platform::Env& env);
-// LogFilePath, the file created empty when it is missing (a failure to create it is ignored).
-std::string CreateLogFile(platform::Env& env);
-
-// The local date and time as the log shows it: the regional short date, a blank and the
-// regional long time; at exactly midnight the blank and the time are left off.
-std::string LocalDateTimeText(platform::Env& env);
-// Appends date and time + ":" + text to an existing file; creates nothing, reports nothing.
+// Appends date and time + ":" + text to an existing file; creates nothing, reports nothing. The
+// date and time are the regional short date, a blank and the regional long time; at exactly
+// midnight the blank and the time are left off.
 void AppendLogLine(platform::Env& env, const std::string& path, std::string_view text);
 
 // The line end of the library's log lines and status texts.
@@ -98,27 +81,24 @@ inline void PutResult(const TFormulaRequest& req, std::int32_t i, float value) {
   if (i >= 0 && i < req.BarCount) req.Results[i] = value;
 }
 
-// --- the status socket -----------------------------------------------------------------------
+// --- the centre: identification and heartbeat ------------------------------------------------
 
-// The UDP sender that an export creates for one call. It sends to one peer and never reads; a
-// failed send is ignored.
-class TLUDPTest {
- public:
-  explicit TLUDPTest(platform::Env& env);
-  ~TLUDPTest();
-  TLUDPTest(const TLUDPTest&) = delete;
-  TLUDPTest& operator=(const TLUDPTest&) = delete;
+// The identification datagram (common::FormatIdentification) with the period suffix of the data
+// type (common::PeriodSuffixTable).
+std::string TInstrumentIdMessage(std::string_view run_id, std::string_view tag,
+                                 std::string_view code, int data_type);
 
-  // Creates the socket with host:port as its peer; true when that worked. Sends nothing.
-  bool Connect(const std::string& host, std::uint16_t port);
-  // Sends the text as one datagram (a StatusTextMessage or an identification datagram): its
-  // bytes exactly, nothing added.
-  int Send(std::string_view text);
-  void Disconnect();
+// Largest difference, either way, between the centre's heartbeat and the library's clock.
+inline constexpr std::int64_t ServiceStatusMaxAge = 360;
+// Every result element after a failed heartbeat test.
+inline constexpr float OrvantisNotRunningValue = -66.0f;
 
- private:
-  std::unique_ptr<platform::DatagramSocket> FUdp;
-};
+// The heartbeat test: passes when the text is a decimal integer within ServiceStatusMaxAge
+// seconds of the local wall clock (as seconds since 1970 read as if UTC). Empty or other texts
+// fail.
+bool HeartbeatPasses(platform::Env& env, std::string_view service_status);
+
+// --- the call's socket -----------------------------------------------------------------------
 
 // When a call's socket sends and disconnects.
 enum class SendPolicy {
@@ -129,37 +109,222 @@ enum class SendPolicy {
   kAlways,
 };
 
-// The status socket of one call: connected to 127.0.0.1 at a port when created, sends by its
-// policy and frees the socket at the end of the call.
-class CallSocket {
+// The UDP sender that a call creates: connected to 127.0.0.1 at a port when created, it sends
+// each text as one datagram (its bytes exactly, nothing added) by its policy, never reads, and
+// frees the socket at the end of the call. A failed send is ignored.
+class TLUDPTest {
  public:
-  CallSocket(platform::Env& env, std::uint16_t port, SendPolicy policy);
-  ~CallSocket();
-  CallSocket(const CallSocket&) = delete;
-  CallSocket& operator=(const CallSocket&) = delete;
+  TLUDPTest(platform::Env& env, std::uint16_t port, SendPolicy policy);
+  ~TLUDPTest();
+  TLUDPTest(const TLUDPTest&) = delete;
+  TLUDPTest& operator=(const TLUDPTest&) = delete;
 
-  bool connected() const { return connected_; }
-  // Sends the text as one datagram, under the socket's policy.
+  bool connected() const { return FConnected; }
   void Send(std::string_view text);
 
  private:
-  bool Sends() const { return connected_ || policy_ == SendPolicy::kAlways; }
+  bool Sends() const { return FConnected || FPolicy == SendPolicy::kAlways; }
 
-  TLUDPTest udp_;
-  SendPolicy policy_;
-  bool connected_ = false;
+  std::unique_ptr<platform::DatagramSocket> FUdp;
+  SendPolicy FPolicy;
+  bool FConnected = false;
 };
 
-// --- failure forms ---------------------------------------------------------------------------
-// What an export does with an exception that reaches its top level. None of them throws: a
-// failure that cannot be reported is dropped, and the call's answer stays what it was to be.
+// --- the frame -------------------------------------------------------------------------------
 
-// Appends "<export> TOP Exception: <class> - <message>" + CR LF to the log file when it exists;
-// with an empty export name the line starts at "TOP Exception".
-void LogFailure(platform::Env& env, std::string_view export_name, const std::exception& e) noexcept;
-// Sends "TOP Exception: <class> - <message>" on the call's socket.
-void SendFailure(CallSocket& socket, const std::exception& e) noexcept;
-// The same text followed by CR LF.
-void SendFailureLine(CallSocket& socket, const std::exception& e) noexcept;
+// Where a call's status socket sends.
+enum class StatusPort {
+  kNoSocket,
+  // 127.0.0.1:8180, whatever the settings say.
+  kTracePort,
+  // UDP_Port, "8180" when empty; a text that is no integer fails the call.
+  kUdpPort,
+  // UDP_Port, 8180 when empty or no integer.
+  kUdpPortOr8180,
+};
+
+// Whether and where a call sends its identification datagram (TInstrumentIdMessage of RunID, the
+// frame's tag, the code and the data type).
+enum class Identify {
+  kNoId,
+  // The first text on the status socket.
+  kIdFirst,
+  // The last text of a call whose body returned, on a socket of its own at Pr_ID_Port (opened
+  // after the status socket, by the same policy), where the centre listens. Such a call reads
+  // ServiceStatus too, for the heartbeat test (ExportCall::TestHeartbeat).
+  kIdToCentre,
+};
+
+// What the frame does with an exception that reaches it; the call then returns -1. The texts are
+// "TOP Exception: " + class name + " - " + message; a failure that cannot be reported is dropped.
+enum class Failure {
+  kReturnOnly,
+  // The text + CR LF to the existing log file.
+  kLog,
+  // The export's name + " " + the text + CR LF to the existing log file.
+  kLogNamed,
+  // The text on the status socket once it is open.
+  kSend,
+  // The text + CR LF on the status socket once it is open.
+  kSendLine,
+  // kSend, then kLogNamed.
+  kSendAndLogNamed,
+};
+
+struct ExportFrame {
+  std::string_view name;     // the export's name, in kLogNamed lines and the bodies' log texts
+  bool creates_log = false;  // "error_log.txt" created empty at the start when missing
+  StatusPort port = StatusPort::kNoSocket;
+  SendPolicy policy = SendPolicy::kAlways;
+  std::string_view tag = {};  // of the identification datagram; the bodies' INI section as well
+  Identify identify = Identify::kNoId;
+  // What an empty Pr_ID_Port stands for (kIdToCentre); with none, an empty text fails the call
+  // as any text that is no integer does.
+  std::string_view empty_pr_id_port = {};
+  Failure failure = Failure::kReturnOnly;
+  // The body's last text where it closes its work (ExportCall::SendClosingText); the frame sends
+  // it after a failure's text too.
+  std::string_view closing_text = {};
+};
+
+// The frame of every export that takes a request, in the order of the export table. (GetGanZhi
+// takes no request and throws nothing: it needs no frame.)
+inline constexpr ExportFrame kExportFrames[] = {
+    {.name = "getZeroP_shift",
+     .creates_log = true,
+     .port = StatusPort::kUdpPortOr8180,
+     .policy = SendPolicy::kWhileConnected,
+     .failure = Failure::kLogNamed},
+    {.name = "getZeroP",
+     .creates_log = true,
+     .port = StatusPort::kUdpPortOr8180,
+     .policy = SendPolicy::kWhileConnected,
+     .failure = Failure::kLogNamed},
+    {.name = "setZeroP_shift", .failure = Failure::kLogNamed},
+    {.name = "setZeroP", .failure = Failure::kLogNamed},
+    {.name = "GZ_KLine"},
+    {.name = "S_CutPrice",
+     .port = StatusPort::kUdpPort,
+     .tag = "ShortCutPrice",
+     .identify = Identify::kIdFirst,
+     .failure = Failure::kLogNamed},
+    {.name = "ExtData_IMPORT2", .port = StatusPort::kTracePort, .failure = Failure::kSendLine},
+    {.name = "circle24_Price",
+     .port = StatusPort::kUdpPort,
+     .tag = "circlePrice24",
+     .identify = Identify::kIdFirst,
+     .failure = Failure::kLogNamed},
+    {.name = "RA_Price",
+     .port = StatusPort::kUdpPort,
+     .tag = "ZP_RA_Cut_Price",
+     .identify = Identify::kIdFirst,
+     .failure = Failure::kSendAndLogNamed},
+    {.name = "RA_Time",
+     .port = StatusPort::kUdpPort,
+     .tag = "ZP_RA_Cut_Time",
+     .identify = Identify::kIdFirst,
+     .failure = Failure::kSendAndLogNamed},
+    {.name = "BA_Price",
+     .port = StatusPort::kUdpPort,
+     .tag = "BA_Price",
+     .identify = Identify::kIdFirst,
+     .failure = Failure::kLogNamed},
+    {.name = "TWLIST_CD_Sorvane3",
+     .port = StatusPort::kUdpPort,
+     .policy = SendPolicy::kWhileConnected,
+     .tag = common::kTagDayCut,
+     .identify = Identify::kIdToCentre,
+     .failure = Failure::kSend},
+    {.name = "TWLIST_CD1",
+     .port = StatusPort::kUdpPort,
+     .policy = SendPolicy::kWhileConnected,
+     .failure = Failure::kSend},
+    {.name = "TWLIST_15_Check",
+     .creates_log = true,
+     .port = StatusPort::kUdpPort,
+     .policy = SendPolicy::kWhileConnected,
+     .tag = common::kTagVorlixDll,
+     .identify = Identify::kIdToCentre,
+     .empty_pr_id_port = "9000",
+     .failure = Failure::kLog},
+    {.name = "TWLIST_15new",
+     .creates_log = true,
+     .port = StatusPort::kUdpPort,
+     .policy = SendPolicy::kWhileConnected,
+     .tag = common::kTagVorlixDll,
+     .identify = Identify::kIdToCentre,
+     .empty_pr_id_port = "9000",
+     .failure = Failure::kLog},
+    {.name = "TWLIST_15",
+     .port = StatusPort::kTracePort,
+     .failure = Failure::kSendLine,
+     .closing_text = "------TW_15 finish -----!!!!\r\n"},
+};
+
+// The frame of the export with that name; a name without a row does not compile.
+consteval const ExportFrame& FrameOf(std::string_view name) {
+  for (const ExportFrame& frame : kExportFrames) {
+    if (frame.name == name) return frame;
+  }
+  throw "no frame for this export";
+}
+
+class ExportCall;
+
+// What an export does inside its frame; its result is the call's.
+using ExportBody = int (*)(ExportCall& call);
+// A check of the request that runs before the frame opens anything: false returns -1.
+using RequestCheck = bool (*)(const TFormulaRequest& req);
+
+// One call of an export: -1 for a null request or one that `admits` refuses; otherwise the frame
+// opens, runs the body and closes. An exception ends the call in the frame's failure form with -1.
+int RunExport(platform::Env& env, const TFormulaRequest* req, const ExportFrame& frame,
+              ExportBody body, RequestCheck admits = nullptr);
+
+// One call inside its frame: the request, the settings the frame read and the sockets it opened.
+// The body reads and sends through it.
+class ExportCall {
+ public:
+  ExportCall(const ExportCall&) = delete;
+  ExportCall& operator=(const ExportCall&) = delete;
+
+  platform::Env& env() const { return env_; }
+  const TFormulaRequest& req() const { return req_; }
+  std::string_view name() const { return frame_.name; }
+  std::string_view tag() const { return frame_.tag; }
+  const std::string& code() const { return code_; }
+  const std::string& run_id() const { return run_id_; }
+
+  // Sends a text on the status socket by the frame's policy; nothing when the frame opens none.
+  void Send(std::string_view text);
+  // Sends the frame's closing text.
+  void SendClosingText();
+  // Appends a line to the log file when it exists (AppendLogLine).
+  void Log(std::string_view text);
+  // The heartbeat test on ServiceStatus: when it fails, every result element becomes
+  // OrvantisNotRunningValue and "Orvantis exe is not running!" goes out. The caller has checked
+  // Results and BarCount.
+  void TestHeartbeat();
+
+ private:
+  friend int RunExport(platform::Env& env, const TFormulaRequest* req, const ExportFrame& frame,
+                       ExportBody body, RequestCheck admits);
+
+  ExportCall(platform::Env& env, const TFormulaRequest& req, const ExportFrame& frame);
+  ~ExportCall();
+  // The frame's steps before and after the body, and on a failure.
+  void Open();
+  void Close();
+  void Fail(const std::exception& e) noexcept;
+
+  platform::Env& env_;
+  const TFormulaRequest& req_;
+  const ExportFrame& frame_;
+  std::string code_;
+  std::string run_id_;
+  std::string service_status_;
+  std::optional<TLUDPTest> status_;
+  std::optional<TLUDPTest> identification_;
+};
 
 }  // namespace vorlix

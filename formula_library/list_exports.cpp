@@ -1,17 +1,12 @@
 #include "formula_library/list_exports.h"
 
 #include <cmath>
-#include <exception>
+#include <string>
 
-#include "common/contract.h"
-#include "common/numbers.h"
-#include "common/time_text.h"
 #include "formula_library/frame.h"
 
 namespace vorlix {
 namespace {
-
-constexpr std::string_view kTag = common::kTagVorlixDll;
 
 // Rounds a non-negative double to the nearest integer, halves to even, in the default rounding
 // mode: adding and removing 2^52 leaves no fraction bits. Exact for 0 <= x < 2^52.
@@ -20,69 +15,34 @@ inline double RoundHalfEvenNonNegative(double x) {
   return (x + kTwo52) - kTwo52;
 }
 
-int RunListExport(platform::Env& env, const TFormulaRequest* req, bool scan) {
-  if (req == nullptr) return -1;
-  const std::string code = CodeOf(*req);
-  const std::string log = CreateLogFile(env);
-  try {
-    const auto values =
-        ReadRegistryValues(env, {"UDP_Port", "Pr_ID_Port", "RunID", "ServiceStatus"});
-    const std::string id_port = values[1].empty() ? "9000" : values[1];
-    const std::string& run_id = values[2];
-    const std::string& service_status = values[3];
-
-    CallSocket status(env, StatusPort(values[0]), SendPolicy::kWhileConnected);
-    CallSocket identification(env, PortOf(id_port), SendPolicy::kWhileConnected);
-
-    const std::int32_t n = req->BarCount;
-    if (req->Param1 == nullptr || req->Results == nullptr) {
-      AppendLogLine(env, log,
-                    "AV-guard: Param1 or ResultBuf is nil, NumData=" + std::to_string(n) +
-                        std::string(kCrLf));
-      status.Send("AV:Param1/ResultBuf=nil");
-    } else if (n < 0 || n > kBarCountLimit) {
-      AppendLogLine(env, log,
-                    "AV-guard: NumData out of range: " + std::to_string(n) + std::string(kCrLf));
-      status.Send("AV:NumData=" + std::to_string(n));
-    } else {
-      if (scan) {
-        FillResults(*req, 0.0f);
-        MarkerScan(req->Param1, req->Results, n);
-      }
-      if (!HeartbeatPasses(env, service_status)) {
-        FillResults(*req, OrvantisNotRunningValue);
-        status.Send("Orvantis exe is not running!");
-      }
-    }
-    identification.Send(TInstrumentIdMessage(run_id, kTag, code, req->DataType));
+// The guards, the marker scan (TWLIST_15new) and the heartbeat test; the frame has opened both
+// sockets and sends the identification datagram after this.
+int GuardScanAndTest(ExportCall& call, bool scan) {
+  const TFormulaRequest& req = call.req();
+  const std::int32_t n = req.BarCount;
+  if (req.Param1 == nullptr || req.Results == nullptr) {
+    call.Log("AV-guard: Param1 or ResultBuf is nil, NumData=" + std::to_string(n) +
+             std::string(kCrLf));
+    call.Send("AV:Param1/ResultBuf=nil");
     return 1;
-  } catch (const std::exception& e) {
-    LogFailure(env, "", e);
-    return -1;
   }
+  if (n < 0 || n > kBarCountLimit) {
+    call.Log("AV-guard: NumData out of range: " + std::to_string(n) + std::string(kCrLf));
+    call.Send("AV:NumData=" + std::to_string(n));
+    return 1;
+  }
+  if (scan) {
+    FillResults(req, 0.0f);
+    MarkerScan(req.Param1, req.Results, n);
+  }
+  call.TestHeartbeat();
+  return 1;
 }
+
+int CheckBody(ExportCall& call) { return GuardScanAndTest(call, false); }
+int NewBody(ExportCall& call) { return GuardScanAndTest(call, true); }
 
 }  // namespace
-
-std::string_view PeriodSuffixTable(int data_type) {
-  static constexpr std::string_view kSuffixes[] = {"_0", "_1", "_2", "_3", "_4",
-                                                   "_5", "_6", "_7", "_8", "_9"};
-  if (data_type >= 2 && data_type <= 11) return kSuffixes[data_type - 2];
-  return {};
-}
-
-std::string TInstrumentIdMessage(std::string_view run_id, std::string_view tag,
-                                 std::string_view code, int data_type) {
-  return common::FormatIdentification(run_id, tag, code, PeriodSuffixTable(data_type));
-}
-
-bool HeartbeatPasses(platform::Env& env, std::string_view service_status) {
-  if (service_status.empty()) return false;
-  const std::int64_t now = common::WallClockSeconds(env.clock().Now());
-  const std::int64_t hb = common::ParseInt64(service_status).value_or(0);
-  // Compared without forming now - hb, which could overflow for extreme texts.
-  return hb >= now - ServiceStatusMaxAge && hb <= now + ServiceStatusMaxAge;
-}
 
 bool IsMarkedValue(std::int32_t v) {
   if (v < 170 || v > 10000000) return false;
@@ -111,11 +71,11 @@ void MarkerScan(const float* param1, float* results, std::int32_t n) {
 }
 
 int TwList15Check(platform::Env& env, const TFormulaRequest* req) {
-  return RunListExport(env, req, false);
+  return RunExport(env, req, FrameOf("TWLIST_15_Check"), CheckBody);
 }
 
 int TwList15New(platform::Env& env, const TFormulaRequest* req) {
-  return RunListExport(env, req, true);
+  return RunExport(env, req, FrameOf("TWLIST_15new"), NewBody);
 }
 
 }  // namespace vorlix

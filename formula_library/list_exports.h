@@ -1,34 +1,16 @@
 #pragma once
-// The list exports TWLIST_15_Check and TWLIST_15new, the identification datagram and the
-// heartbeat test of the control centre.
+// The list exports TWLIST_15_Check and TWLIST_15new: they report the instrument to the centre and
+// test its heartbeat (both in the frame, frame.h); TWLIST_15new first marks the spiral's lines.
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "formula_library/request.h"
 #include "platform/env.h"
 
 namespace vorlix {
 
-// Largest difference, either way, between the centre's heartbeat and the library's clock.
-inline constexpr std::int64_t ServiceStatusMaxAge = 360;
-// Every result element after a failed heartbeat test.
-inline constexpr float OrvantisNotRunningValue = -66.0f;
 // A bar whose value lies on the spiral's diagonal or cross lines, or a quarter side off them.
 inline constexpr float kMarkerValue = 99.0f;
-
-// "_0" to "_9" for the data types 2 (tick) to 11 (year); empty for every other value.
-std::string_view PeriodSuffixTable(int data_type);
-
-// run id + ":" + tag + ":Pr_ID=" + code, and for the tag "VorlixDLL" the period suffix of the
-// data type and CR LF.
-std::string TInstrumentIdMessage(std::string_view run_id, std::string_view tag,
-                                 std::string_view code, int data_type);
-
-// The heartbeat: passes when the text is a decimal integer within ServiceStatusMaxAge seconds of
-// the local wall clock (as seconds since 1970 read as if UTC). Empty or other texts fail.
-bool HeartbeatPasses(platform::Env& env, std::string_view service_status);
 
 // Whether a whole number of the spiral is marked (170 to 10000000 only).
 bool IsMarkedValue(std::int32_t v);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/numbers.h"
+#include "formula_library/frame.h"
 #include "formula_library/lunar_calendar.h"
 
 namespace vorlix {
@@ -122,12 +123,15 @@ int GetGanZhi(int year, int month, int day, int hour, TGanZhiInfo* info) noexcep
   return record.Status;
 }
 
-int GzKLine(platform::Env&, const TFormulaRequest* req) {
-  if (req == nullptr || req->BarCount <= 0 || req->Bars == nullptr || req->Param1 == nullptr ||
-      req->Results == nullptr || req->Param1Start >= 0) {
+namespace {
+
+int GzKLineBody(ExportCall& call) {
+  const TFormulaRequest& req = call.req();
+  if (req.BarCount <= 0 || req.Bars == nullptr || req.Param1 == nullptr || req.Results == nullptr ||
+      req.Param1Start >= 0) {
     return -1;
   }
-  const std::optional<std::int64_t> selector = common::RoundToInt64(req->Param1[0]);
+  const std::optional<std::int64_t> selector = common::RoundToInt64(req.Param1[0]);
   if (!selector || *selector < kFirstSelector || *selector > kLastSelector) return -1;
 
   const int chosen = static_cast<int>(*selector);
@@ -141,8 +145,8 @@ int GzKLine(platform::Env&, const TFormulaRequest* req) {
   float value = 0.0f;
   bool complete = false;
   int first = -1;
-  for (std::int32_t i = 0; i < req->BarCount; ++i) {
-    const std::uint32_t hours = static_cast<std::uint32_t>(BarSeconds(req->Bars[i])) / 3600u;
+  for (std::int32_t i = 0; i < req.BarCount; ++i) {
+    const std::uint32_t hours = static_cast<std::uint32_t>(BarSeconds(req.Bars[i])) / 3600u;
     if (hours != last_hour) {
       last_hour = hours;
       const std::uint32_t days = hours / 24u;
@@ -159,10 +163,16 @@ int GzKLine(platform::Env&, const TFormulaRequest* req) {
       value = SelectedValue(record, chosen);
       complete = record.Status == kGanZhiComplete;
     }
-    req->Results[i] = value;
+    req.Results[i] = value;
     if (first < 0 && complete) first = i;
   }
   return first;
+}
+
+}  // namespace
+
+int GzKLine(platform::Env& env, const TFormulaRequest* req) {
+  return RunExport(env, req, FrameOf("GZ_KLine"), GzKLineBody);
 }
 
 }  // namespace vorlix

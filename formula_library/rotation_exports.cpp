@@ -4,8 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,19 +16,13 @@
 #include "common/time_text.h"
 #include "formula_library/errors.h"
 #include "formula_library/frame.h"
-#include "formula_library/list_exports.h"
 #include "formula_library/rotation_spiral.h"
 
 namespace vorlix {
 namespace {
 
-constexpr const char* kDataFile = common::kRotationFile;
-constexpr std::string_view kPriceTag = "ZP_RA_Cut_Price";
-constexpr std::string_view kTimeTag = "ZP_RA_Cut_Time";
-// "Direction parameter not given, buySell_flag is :" (UTF-8), followed by the flag.
-constexpr std::string_view kFlagRejected =
-    "\xE5\xA4\x9A\xE7\xA9\xBA\xE5\x8F\x82\xE6\x95\xB0\xE6\x9C\xAA\xE8\xBE\x93\xE5\x85\xA5"
-    ", buySell_flag is :";
+// Followed by the rejected direction flag.
+constexpr std::string_view kFlagRejected = "多空参数未输入, buySell_flag is :";
 
 constexpr int kUpwardFlag = 30;
 constexpr int kDownwardFlag = 90;
@@ -92,41 +84,21 @@ std::string FlagText(float value, std::optional<std::int64_t> rounded) {
   return value > 0 ? "INF" : "-INF";
 }
 
-// The part of one rotation export that follows the shared steps: its walk and its header, on the
-// record, the call's status socket and the instrument's parameter value.
-using RotationBody = int (*)(platform::Env& env, const TFormulaRequest& req, CallSocket& status,
-                             const std::string& value);
-
-// What a rotation export does before its own part: read UDP_Port and RunID, open the call's
-// socket (sending whatever its connect reported), send the identification text, check the
-// record, read the parameter value and clear the result series; then `body`.
-// Every error ends the call with -1: once the socket is open it is sent as a status text, and it
-// is logged to an existing error_log.txt.
-int RunRotationExport(platform::Env& env, const TFormulaRequest* req, std::string_view name,
-                      std::string_view tag, RotationBody body) {
-  if (req == nullptr) return -1;
-  std::optional<CallSocket> status;
-  try {
-    const StatusSettings settings = ReadStatusSettings(env);
-    const std::string code = CodeOf(*req);
-    status.emplace(env, settings.port, SendPolicy::kAlways);
-    status->Send(TInstrumentIdMessage(settings.run_id, tag, code, req->DataType));
-
-    const std::int32_t n = req->BarCount;
-    if (req->Results == nullptr || n < 0 || (n > 0 && req->Bars == nullptr)) {
-      AppendLogLine(env, LogFilePath(env),
-                    std::string(name) + ": Bars/ResultBuf=nil or NumData invalid: " +
-                        std::to_string(n) + std::string(kCrLf));
-      return -1;
-    }
-    const std::string value = common::ReadIniValue(DataFilePath(env, kDataFile), tag, code);
-    FillResults(*req, 0.0f);
-    return body(env, *req, *status, value);
-  } catch (const std::exception& e) {
-    if (status) SendFailure(*status, e);
-    LogFailure(env, name, e);
-    return -1;
+// What both exports do before their walks: the instrument's parameter value (in the section
+// named by the export's tag) and the result series cleared. nullopt, with the guard text logged,
+// when Results is missing, BarCount is negative, or Bars is missing with bars to read.
+std::optional<std::string> ReadParameterValue(ExportCall& call) {
+  const TFormulaRequest& req = call.req();
+  const std::int32_t n = req.BarCount;
+  if (req.Results == nullptr || n < 0 || (n > 0 && req.Bars == nullptr)) {
+    call.Log(std::string(call.name()) +
+             ": Bars/ResultBuf=nil or NumData invalid: " + std::to_string(n) + std::string(kCrLf));
+    return std::nullopt;
   }
+  std::string value = common::ReadIniValue(common::DataFilePath(call.env(), common::kRotationFile),
+                                           call.tag(), call.code());
+  FillResults(req, 0.0f);
+  return value;
 }
 
 struct PriceParameters {
@@ -194,12 +166,14 @@ void WalkDown(const TFormulaRequest& req, const PriceParameters& p, double close
   }
 }
 
-int RaPriceBody(platform::Env& env, const TFormulaRequest& req, CallSocket& status,
-                const std::string& value) {
+int RaPriceBody(ExportCall& call) {
+  const std::optional<std::string> value = ReadParameterValue(call);
+  if (!value) return -1;
+  const TFormulaRequest& req = call.req();
   const std::int32_t n = req.BarCount;
   PriceParameters p;
-  if (!value.empty()) {
-    p = ParsePriceParameters(value, env.regional().DecimalSeparator());
+  if (!value->empty()) {
+    p = ParsePriceParameters(*value, call.env().regional().DecimalSeparator());
 
     // The direction flag: the formula's constant first parameter, rounded.
     int flag = 0;
@@ -207,7 +181,7 @@ int RaPriceBody(platform::Env& env, const TFormulaRequest& req, CallSocket& stat
       const float f = req.Param1[0];
       const auto rounded = common::RoundToInt64(f);
       if (!rounded || (*rounded != kUpwardFlag && *rounded != kDownwardFlag)) {
-        status.Send(std::string(kFlagRejected) + FlagText(f, rounded));
+        call.Send(std::string(kFlagRejected) + FlagText(f, rounded));
         return -1;
       }
       flag = static_cast<int>(*rounded);
@@ -221,7 +195,7 @@ int RaPriceBody(platform::Env& env, const TFormulaRequest& req, CallSocket& stat
     }
   }
 
-  PutResult(req, 1, LibraryVersionNumber(env));
+  PutResult(req, 1, LibraryVersionNumber(call.env()));
   if (p.p0 > 0) PutResult(req, 2, p.p0);
   if (p.buy) {
     PutResult(req, 3, 3.0f);
@@ -379,13 +353,16 @@ void ProjectTimeMarks(const TFormulaRequest& req, std::int32_t zi, std::int32_t 
 
 namespace {
 
-int RaTimeBody(platform::Env& env, const TFormulaRequest& req, CallSocket& status,
-               const std::string& value) {
+int RaTimeBody(ExportCall& call) {
+  const std::optional<std::string> value = ReadParameterValue(call);
+  if (!value) return -1;
+  const TFormulaRequest& req = call.req();
+  platform::Env& env = call.env();
   const std::int32_t n = req.BarCount;
-  const bool have_value = !value.empty();
+  const bool have_value = !value->empty();
   TimeParameters t;
   if (have_value) {
-    t = ParseTimeParameters(value, env.regional().DecimalSeparator());
+    t = ParseTimeParameters(*value, env.regional().DecimalSeparator());
 
     // The zero-point bar: the first bar from bar 20 on at or after D1.
     std::int32_t zi = 0;
@@ -393,8 +370,8 @@ int RaTimeBody(platform::Env& env, const TFormulaRequest& req, CallSocket& statu
       if (BarSeconds(req.Bars[i]) >= t.zero_point) {
         PutResult(req, i - kMarkOffset, kZeroPointMark);
         zi = i;
-        status.Send("Zero Point NO. is " + std::to_string(zi) + " #" +
-                    env.regional().ShortDate(BarTime(req.Bars[i])));
+        call.Send("Zero Point NO. is " + std::to_string(zi) + " #" +
+                  env.regional().ShortDate(BarTime(req.Bars[i])));
         break;
       }
     }
@@ -407,7 +384,7 @@ int RaTimeBody(platform::Env& env, const TFormulaRequest& req, CallSocket& statu
         PutResult(req, i - kMarkOffset, kFirstPointMark);
         fi = i;
         first_found = true;
-        status.Send("First P_ NO. is " + std::to_string(fi));
+        call.Send("First P_ NO. is " + std::to_string(fi));
         break;
       }
     }
@@ -430,11 +407,11 @@ int RaTimeBody(platform::Env& env, const TFormulaRequest& req, CallSocket& statu
 }  // namespace
 
 int RaPrice(platform::Env& env, const TFormulaRequest* req) {
-  return RunRotationExport(env, req, "RA_Price", kPriceTag, RaPriceBody);
+  return RunExport(env, req, FrameOf("RA_Price"), RaPriceBody);
 }
 
 int RaTime(platform::Env& env, const TFormulaRequest* req) {
-  return RunRotationExport(env, req, "RA_Time", kTimeTag, RaTimeBody);
+  return RunExport(env, req, FrameOf("RA_Time"), RaTimeBody);
 }
 
 }  // namespace vorlix

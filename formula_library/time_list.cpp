@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <exception>
 #include <string>
-#include <string_view>
 
+#include "common/contract.h"
 #include "common/ini_file.h"
 #include "common/numbers.h"
 #include "common/time_text.h"
@@ -17,10 +16,7 @@
 namespace vorlix {
 namespace {
 
-constexpr std::uint16_t kTracePort = 8180;
 constexpr const char* kIniFile = "vorlix_15.ini";
-constexpr const char* kIniSection = "BaseAngleTime";
-constexpr std::string_view kFinish = "------TW_15 finish -----!!!!\r\n";
 constexpr std::int32_t kSwitchValue = 15;
 constexpr std::int64_t kMinLookBack = 50;
 // Larger limits behave alike (no bar is that far back); keeps the window arithmetic in range.
@@ -31,103 +27,124 @@ std::string RoundedText(float x) {
   return r ? std::to_string(*r) : std::string("0");
 }
 
-// Steps from the switch to the header. Returns the call's result; `finish` tells whether the
-// closing text is still to be sent.
-int Compute(platform::Env& env, const TFormulaRequest& req, CallSocket& udp, bool& finish) {
-  finish = false;
-  const std::int32_t n = req.BarCount;
-  // The switch: element 0 of Param4 (a series of BarCount elements, so none when BarCount < 1).
-  if (req.Param4 == nullptr || n < 1) return -1;
+// The switch: element 0 of Param4 (a series of BarCount elements, so none when BarCount < 1)
+// rounds to 15.
+bool SwitchIsOn(const TFormulaRequest& req) {
+  if (req.Param4 == nullptr || req.BarCount < 1) return false;
   const auto sw = common::RoundToInt64(req.Param4[0]);
-  if (!sw || *sw != kSwitchValue) return -1;
+  return sw && *sw == kSwitchValue;
+}
 
-  const std::string ini_path = DataFilePath(env, kIniFile);
-  if (!platform::FileExists(ini_path)) {
-    udp.Send("this is vorlix logfile first line!!!" + std::string(kCrLf) +
-             "Param4 is not 15 or not exist ini file:" + ini_path + std::string(kCrLf));
-    return -1;
-  }
-  finish = true;
+// The instrument's INI value (kept as "vorlix_15.dat" keeps it: section kZeroPointSection, the
+// zero-point form), reported; when there is one, its date and time go into element 0 of Param1
+// and Param2 (each series that is present), both converted before either is written. Whether the
+// value gave the zero point.
+bool ZeroPointFromIni(ExportCall& call, const std::string& ini_path) {
+  const TFormulaRequest& req = call.req();
+  const std::string v = common::ReadIniValue(ini_path, common::kZeroPointSection, call.code());
+  call.Send(call.code() + " 的ini值是：  " + v);
+  if (v.empty()) return false;
+  const common::ZeroPointFields f = common::SplitZeroPointText(v);
+  const std::int32_t date = StrToInt(f.date);
+  const std::int32_t time = StrToInt(f.time);
+  if (req.Param1 != nullptr) req.Param1[0] = static_cast<float>(date);
+  call.Send("------zpdate: " + std::string(f.date) + std::string(kCrLf));
+  if (req.Param2 != nullptr) req.Param2[0] = static_cast<float>(time);
+  return true;
+}
 
-  const std::string code = CodeOf(req);
-  const std::string v = common::ReadIniValue(ini_path, kIniSection, code);
-  udp.Send(code + " 的ini值是：  " + v);
+// The look-back limit: Param3 element 0 rounded, at least 50.
+std::int64_t LookBackLimit(const TFormulaRequest& req) {
+  const double lim = common::RoundHalfEven(req.Param3[0]);
+  if (std::isnan(lim)) throw EConvertError("look-back limit is not a number");
+  return lim < kMinLookBack ? kMinLookBack : static_cast<std::int64_t>(std::min(lim, kMaxLookBack));
+}
 
-  bool from_ini = false;
-  if (!v.empty()) {
-    // Characters 1 to 6 are the date, 8 to 11 the time; both convert before either is written.
-    const std::string date_text = v.substr(0, 6);
-    const std::string time_text = v.size() >= 8 ? v.substr(7, 4) : std::string();
-    const std::int32_t date = StrToInt(date_text);
-    const std::int32_t time = StrToInt(time_text);
-    if (req.Param1 != nullptr) req.Param1[0] = static_cast<float>(date);
-    udp.Send("------zpdate: " + date_text + std::string(kCrLf));
-    if (req.Param2 != nullptr) req.Param2[0] = static_cast<float>(time);
-    from_ini = true;
-  }
-
-  if (req.Param1 == nullptr || req.Param1Start >= 0 || req.Param2 == nullptr ||
-      req.Param3 == nullptr || req.Results == nullptr || req.Bars == nullptr) {
-    return -1;
-  }
-
-  const double lim_value = common::RoundHalfEven(req.Param3[0]);
-  if (std::isnan(lim_value)) throw EConvertError("look-back limit is not a number");
-  const std::int64_t lim = lim_value < kMinLookBack
-                               ? kMinLookBack
-                               : static_cast<std::int64_t>(std::min(lim_value, kMaxLookBack));
-
-  const float zero_date = req.Param1[0];
-  const float zero_time = req.Param2[0];
-  const auto zero = ZeroPointSeconds(zero_date, zero_time);
+// The zero point of Param1 and Param2 element 0; throws EConvertError when they give none.
+std::int64_t ZeroPointOf(const TFormulaRequest& req) {
+  const float date = req.Param1[0];
+  const float time = req.Param2[0];
+  const auto zero = ZeroPointSeconds(date, time);
   if (!zero) {
-    throw EConvertError("invalid zero point: date " + RoundedText(zero_date) + ", time " +
-                        RoundedText(zero_time));
+    throw EConvertError("invalid zero point: date " + RoundedText(date) + ", time " +
+                        RoundedText(time));
   }
+  return *zero;
+}
 
-  // The zero-point marker on the first bar at or after the zero point.
+// The zero-point marker on the first bar at or after the zero point; 0 on every other bar.
+void MarkZeroPoint(const TFormulaRequest& req, std::int64_t zero) {
   bool marked = false;
-  for (std::int32_t i = 0; i < n; ++i) {
-    const bool at_or_after = !marked && BarSeconds(req.Bars[i]) >= *zero;
+  for (std::int32_t i = 0; i < req.BarCount; ++i) {
+    const bool at_or_after = !marked && BarSeconds(req.Bars[i]) >= zero;
     req.Results[i] = at_or_after ? kZeroPointMarker : 0.0f;
     marked = marked || at_or_after;
   }
+}
 
-  // The bars after the latest bar at or before the zero point (bar 0 is never that bar).
-  std::int64_t after = -1;
-  if (n > 1) {
-    after = n - 2;
-    for (std::int32_t j = n - 1; j >= 1; --j) {
-      if (BarSeconds(req.Bars[j]) <= *zero) {
-        after = n - 1 - j;
-        break;
-      }
-    }
+// The number of bars after the latest bar at or before the zero point (bar 0 is never that bar:
+// N - 2 when no later bar is); -1 with fewer than two bars.
+std::int64_t BarsAfterZeroPoint(const TFormulaRequest& req, std::int64_t zero) {
+  const std::int32_t n = req.BarCount;
+  if (n <= 1) return -1;
+  for (std::int32_t j = n - 1; j >= 1; --j) {
+    if (BarSeconds(req.Bars[j]) <= zero) return n - 1 - j;
   }
+  return n - 2;
+}
 
-  const std::int64_t a = after - lim;
-  const std::int64_t b = after + kSpiralLeadBars;
-  if (a < 1) {
-    finish = false;  // ends here: the zero-point marker stays, nothing more is sent
-    return -1;
-  }
+// The spiral-count markers of the window (a, b]: count e marks element N - 1 - (b - e).
+void MarkSpiralCounts(const TFormulaRequest& req, std::int64_t a, std::int64_t b) {
   for (const std::int64_t e : SpiralCounts(a, b)) {
-    const std::int64_t index = n - 1 - (b - e);
+    const std::int64_t index = req.BarCount - 1 - (b - e);
     if (index >= 0) req.Results[index] = kSpiralCountMarker;
   }
+}
 
-  udp.Send("------3 -----!!!!" + std::string(kCrLf));
-  const auto put = [&](std::int32_t i, float value) {
-    if (i < n) req.Results[i] = value;
-  };
-  put(1, LibraryVersionNumber(env));
-  put(2, req.Param1[0]);
-  put(3, req.Param2[0]);
-  put(4, from_ini ? 5.0f : 0.0f);
-  udp.Send("--DLL ver: " + LibraryVersionText(env) + std::string(kCrLf) +
-           "ZP date: " + RoundedText(req.Param1[0]) + std::string(kCrLf) +
-           "ZP time: " + RoundedText(req.Param2[0]) + std::string(kCrLf) +
-           (from_ini ? "iniflag: True" : "iniflag: false") + std::string(kCrLf));
+// The header and its trace texts.
+void WriteHeader(ExportCall& call, bool from_ini) {
+  const TFormulaRequest& req = call.req();
+  platform::Env& env = call.env();
+  call.Send("------3 -----!!!!" + std::string(kCrLf));
+  PutResult(req, 1, LibraryVersionNumber(env));
+  PutResult(req, 2, req.Param1[0]);
+  PutResult(req, 3, req.Param2[0]);
+  PutResult(req, 4, from_ini ? 5.0f : 0.0f);
+  call.Send("--DLL ver: " + LibraryVersionText(env) + std::string(kCrLf) +
+            "ZP date: " + RoundedText(req.Param1[0]) + std::string(kCrLf) +
+            "ZP time: " + RoundedText(req.Param2[0]) + std::string(kCrLf) +
+            (from_ini ? "iniflag: True" : "iniflag: false") + std::string(kCrLf));
+}
+
+int TwList15Body(ExportCall& call) {
+  const TFormulaRequest& req = call.req();
+  if (!SwitchIsOn(req)) return -1;
+  const std::string ini_path = common::DataFilePath(call.env(), kIniFile);
+  if (!platform::FileExists(ini_path)) {
+    call.Send("this is vorlix logfile first line!!!" + std::string(kCrLf) +
+              "Param4 is not 15 or not exist ini file:" + ini_path + std::string(kCrLf));
+    return -1;
+  }
+
+  const bool from_ini = ZeroPointFromIni(call, ini_path);
+  if (req.Param1 == nullptr || req.Param1Start >= 0 || req.Param2 == nullptr ||
+      req.Param3 == nullptr || req.Results == nullptr || req.Bars == nullptr) {
+    call.SendClosingText();
+    return -1;
+  }
+
+  const std::int64_t lim = LookBackLimit(req);
+  const std::int64_t zero = ZeroPointOf(req);
+  MarkZeroPoint(req, zero);
+  const std::int64_t after = BarsAfterZeroPoint(req, zero);
+  const std::int64_t a = after - lim;
+  const std::int64_t b = after + kSpiralLeadBars;
+  // Too few bars after the zero point: the call ends here, with the zero-point marker and no
+  // further text.
+  if (a < 1) return -1;
+  MarkSpiralCounts(req, a, b);
+  WriteHeader(call, from_ini);
+  call.SendClosingText();
   return 1;
 }
 
@@ -188,23 +205,7 @@ std::optional<std::int64_t> ZeroPointSeconds(float date, float time) {
 }
 
 int TwList15(platform::Env& env, const TFormulaRequest* req) {
-  if (req == nullptr) return -1;
-  try {
-    CallSocket udp(env, kTracePort, SendPolicy::kAlways);
-    int result = -1;
-    bool finish = false;
-    try {
-      result = Compute(env, *req, udp, finish);
-    } catch (const std::exception& e) {
-      SendFailureLine(udp, e);
-      finish = true;
-      result = -1;
-    }
-    if (finish) udp.Send(kFinish);
-    return result;
-  } catch (const std::exception&) {
-    return -1;
-  }
+  return RunExport(env, req, FrameOf("TWLIST_15"), TwList15Body);
 }
 
 }  // namespace vorlix

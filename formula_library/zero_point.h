@@ -3,7 +3,8 @@
 // shift per chart period into the result series; setZeroP and setZeroP_shift store them.
 //
 // Files in the data folder (each access through one TDatFile):
-//   "vorlix_15.dat",       section "BaseAngleTime":  key = instrument code, value = "date.time"
+//   "vorlix_15.dat",       section "BaseAngleTime":  key = instrument code, value = the
+//                                                    zero-point value (common/contract.h)
 //   "vorlix_15_shift.dat", section "zeroPointShift": key = ShiftKey(code, ShiftSuffixTable(type)),
 //                                                    value = signed decimal integer
 //

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/chart_period.h"
 #include "common/contract.h"
 #include "common/ini_file.h"
 #include "common/shift_key.h"
@@ -100,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string rest = id->code + id->suffix;
       if (rest != common::TrimControls(rest)) std::abort();
       if (id->suffix.size() > 2) std::abort();
-      (void)centre::PeriodName(id->suffix);
+      (void)common::PeriodName(id->suffix);
       const centre::RateCaptions r = centre::RateCaptionsOf(rest);
       if (rest.find(',') != std::string::npos && r.rate.size() >= rest.size()) std::abort();
       (void)centre::DayCutDateCaption(rest);

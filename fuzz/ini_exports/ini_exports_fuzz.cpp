@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/contract.h"
 #include "common/time_text.h"
 #include "formula_library/circle_price.h"
 #include "formula_library/cut_price.h"
@@ -46,8 +47,8 @@ const Target kTargets[] = {
     {vorlix::BAPrice, "Orvantis_Data.ini", "BA_Price"},
     {vorlix::Circle24Price, "circleVorlix.ini", "circlePrice24"},
     {vorlix::TwList15, "vorlix_15.ini", "BaseAngleTime"},
-    {vorlix::TwListCd1, vorlix::kDayCutDateFile, vorlix::kDayCutSection},
-    {vorlix::TwListCdSorvane3, vorlix::kDayCutDateFile, vorlix::kDayCutSection},
+    {vorlix::TwListCd1, common::kDayCutDateFile, common::kTagDayCut},
+    {vorlix::TwListCdSorvane3, common::kDayCutDateFile, common::kTagDayCut},
 };
 constexpr std::size_t kTargetCount = sizeof kTargets / sizeof kTargets[0];
 
@@ -75,11 +76,11 @@ struct Fixture {
     // A heartbeat of the fake clock's minute: the centre counts as running.
     env.registry_.Set(vx_test::kTestKey, "ServiceStatus",
                       std::to_string(common::WallClockSeconds({2025, 3, 14, 9, 30, 0, 0})));
-    platform::CreateDirectories(platform::FolderOf(vorlix::DataFilePath(env, "x")));
+    platform::CreateDirectories(platform::FolderOf(common::DataFilePath(env, "x")));
   }
   // A plain write: the atomic replace flushes to disk, which would slow every run.
   void Write(const char* file, const std::string& text) {
-    std::ofstream(vorlix::DataFilePath(env, file), std::ios::binary | std::ios::trunc) << text;
+    std::ofstream(common::DataFilePath(env, file), std::ios::binary | std::ios::trunc) << text;
   }
   SinkEnv env;
 };
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (raw_file) {
     fixture->Write(target.file, std::string(rest));
-    fixture->Write(vorlix::kDayCutRateFile, "");
+    fixture->Write(common::kDayCutRateFile, "");
   } else {
     const std::size_t line_end = rest.find('\n');
     const std::string_view value = rest.substr(0, line_end);
@@ -105,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         line_end == std::string_view::npos ? std::string_view() : rest.substr(line_end + 1);
     fixture->Write(target.file, "[" + std::string(target.section) + "]\r\n" + kCode + "=" +
                                     std::string(value) + "\r\n");
-    fixture->Write(vorlix::kDayCutRateFile, "[" + std::string(vorlix::kDayCutSection) + "]\r\n" +
+    fixture->Write(common::kDayCutRateFile, "[" + std::string(common::kTagDayCut) + "]\r\n" +
                                                 kCode + "=" + std::string(second) + "\r\n");
   }
 

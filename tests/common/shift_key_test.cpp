@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/chart_period.h"
+
 namespace vx_test {
 namespace {
 

@@ -26,8 +26,8 @@ TEST(StoredTexts, ZeroPointDayCutDateAndRate) {
       {{2000, 1, 1, 0, 0}, "000101.0000", "000101"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ZeroPointText(c.t), c.zero);
-    EXPECT_EQ(ZeroPointText(c.t).size(), 11u);
+    EXPECT_EQ(common::ZeroPointText(c.t), c.zero);
+    EXPECT_EQ(common::ZeroPointText(c.t).size(), 11u);
     EXPECT_EQ(DayCutDateText(c.t), c.date);
   }
   EXPECT_EQ(DayCutRateValue("0.01", false), "0.01,OFF,1.1,0.9");
@@ -53,11 +53,11 @@ TEST(ParseShownDayCutDate, KeepsTheTimeAndRejectsWhatIsNoDate) {
 
 TEST(Storable, KeysAndValuesThatWouldChangeAFile) {
   for (const char* ok : {"600000.SH", "600000_6.SH", "txtPr_ID", "", "a b", "[a]", ";b"}) {
-    EXPECT_TRUE(IsStorableKey(ok)) << ok;
+    EXPECT_TRUE(common::IsStorableKey(ok)) << ok;
   }
   for (std::string bad : {std::string("60\n0000.SH"), std::string("600000.SH\r"),
                           std::string("a=b"), std::string("a\0b", 3)}) {
-    EXPECT_FALSE(IsStorableKey(bad)) << bad;
+    EXPECT_FALSE(common::IsStorableKey(bad)) << bad;
   }
   EXPECT_TRUE(IsStorableValue("0.1=2"));
   EXPECT_TRUE(IsStorableValue(""));

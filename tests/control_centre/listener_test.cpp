@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "common/chart_period.h"
 #include "control_centre/editing.h"
 #include "tests/control_centre/form_fixture.h"
 
@@ -23,7 +24,7 @@ TEST(PeriodName, EverySuffixAndTheRest) {
       {"_6", "日线"},  {"_7", "周线"},  {"_8", "月线"},   {"_9", "年线"},   {"_0", "分笔"},
       {"SH", "多日"},  {"_a", "多日"},  {"", "多日"},     {"_10", "多日"},  {"_6 ", "多日"},
   };
-  for (const auto& c : cases) EXPECT_EQ(PeriodName(c.suffix), c.name) << c.suffix;
+  for (const auto& c : cases) EXPECT_EQ(common::PeriodName(c.suffix), c.name) << c.suffix;
 }
 
 TEST(DayCutCaptions, DateAndRate) {

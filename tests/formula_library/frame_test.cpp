@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/contract.h"
 #include "formula_library/errors.h"
 #include "platform/fs.h"
 #include "tests/support/fake_env.h"
@@ -57,7 +58,7 @@ TEST(Frame, PortTexts) {
 TEST(Frame, FilesBesideTheLibrary) {
   vx_test::FakeEnv env;
   const char sep = platform::PathSeparator();
-  EXPECT_EQ(vorlix::DataFilePath(env, "vorlix_15.dat"),
+  EXPECT_EQ(common::DataFilePath(env, "vorlix_15.dat"),
             env.Folder() + "vorlixDB" + sep + "vorlix_15.dat");
   EXPECT_EQ(vorlix::LogFilePath(env), env.Folder() + "error_log.txt");
   EXPECT_FALSE(platform::DirectoryExists(env.Folder() + "vorlixDB")) << "creates nothing";
@@ -83,11 +84,11 @@ TEST(Frame, AppendLogLineOnlyToAnExistingFile) {
             "2025-03-15 00:00:00:third");
 }
 
-TEST(Frame, CallSocketSendsOnlyWhenConnected) {
+TEST(Frame, TLUDPTestSendsOnlyWhenConnected) {
   vx_test::FakeEnv env;
   vx_test::UdpListener listener;
   {
-    vorlix::CallSocket s(env, listener.Port(), vorlix::SendPolicy::kWhileConnected);
+    vorlix::TLUDPTest s(env, listener.Port(), vorlix::SendPolicy::kWhileConnected);
     EXPECT_TRUE(s.connected());
     s.Send(std::string("a\0b\r\n", 5));
   }
@@ -95,7 +96,7 @@ TEST(Frame, CallSocketSendsOnlyWhenConnected) {
   EXPECT_EQ(env.sockets.disconnected, 1);
   env.connect_fails = true;
   {
-    vorlix::CallSocket s(env, listener.Port(), vorlix::SendPolicy::kWhileConnected);
+    vorlix::TLUDPTest s(env, listener.Port(), vorlix::SendPolicy::kWhileConnected);
     EXPECT_FALSE(s.connected());
     s.Send("nothing");
   }
@@ -104,11 +105,11 @@ TEST(Frame, CallSocketSendsOnlyWhenConnected) {
   EXPECT_EQ(env.sockets.destroyed, 2);
 }
 
-TEST(Frame, CallSocketThatAlwaysSendsDisconnectsAfterAFailedConnect) {
+TEST(Frame, TLUDPTestThatAlwaysSendsDisconnectsAfterAFailedConnect) {
   vx_test::FakeEnv env;
   env.connect_fails = true;
   {
-    vorlix::CallSocket s(env, 9, vorlix::SendPolicy::kAlways);
+    vorlix::TLUDPTest s(env, 9, vorlix::SendPolicy::kAlways);
     EXPECT_FALSE(s.connected());
     s.Send("no peer");
   }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "common/chart_period.h"
 #include "common/time_text.h"
 #include "formula_library/frame.h"
 #include "platform/fs.h"
@@ -103,8 +104,8 @@ TEST(Identification, DatagramAndSuffixes) {
   EXPECT_EQ(vorlix::TInstrumentIdMessage("R", "DayCutSorvane", "600000.SH", 8),
             "R:DayCutSorvane:Pr_ID=600000.SH");
   const char* suffixes[] = {"_0", "_1", "_2", "_3", "_4", "_5", "_6", "_7", "_8", "_9"};
-  for (int t = 2; t <= 11; ++t) EXPECT_EQ(vorlix::PeriodSuffixTable(t), suffixes[t - 2]);
-  for (int t : {-1, 0, 1, 12, 100}) EXPECT_EQ(vorlix::PeriodSuffixTable(t), "");
+  for (int t = 2; t <= 11; ++t) EXPECT_EQ(common::PeriodSuffixTable(t), suffixes[t - 2]);
+  for (int t : {-1, 0, 1, 12, 100}) EXPECT_EQ(common::PeriodSuffixTable(t), "");
 }
 
 TEST_F(ListExports, HeartbeatWindow) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/contract.h"
 #include "formula_library/frame.h"
 #include "geometry/dat_file.h"
 #include "platform/fs.h"
@@ -17,8 +18,8 @@ namespace {
 class ZeroPoint : public ::testing::Test {
  protected:
   void SetUp() override { env.registry_.Set(kTestKey, "UDP_Port", status.PortText()); }
-  std::string ZeroFile() { return vorlix::DataFilePath(env, "vorlix_15.dat"); }
-  std::string ShiftFile() { return vorlix::DataFilePath(env, "vorlix_15_shift.dat"); }
+  std::string ZeroFile() { return common::DataFilePath(env, "vorlix_15.dat"); }
+  std::string ShiftFile() { return common::DataFilePath(env, "vorlix_15_shift.dat"); }
   void StoreZero(const std::string& key, const std::string& value) {
     TDatFile(ZeroFile()).WriteString("BaseAngleTime", key, value);
   }
@@ -88,9 +89,9 @@ TEST_F(ZeroPoint, GettersGuardTheSeries) {
     vx_test::FakeEnv fresh;
     fresh.registry_.Set(kTestKey, "UDP_Port", status.PortText());
     platform::CreateDirectories(fresh.Folder() + "vorlixDB");
-    TDatFile(vorlix::DataFilePath(fresh, "vorlix_15.dat"))
+    TDatFile(common::DataFilePath(fresh, "vorlix_15.dat"))
         .WriteString("BaseAngleTime", "600000.SH", "250314.0930");
-    TDatFile(vorlix::DataFilePath(fresh, "vorlix_15_shift.dat"))
+    TDatFile(common::DataFilePath(fresh, "vorlix_15_shift.dat"))
         .WriteString("zeroPointShift", "600000_6.SH", "-2");
     vx_test::RequestBuilder r(c.n);
     const int got = vorlix::GetZeroP(fresh, r.get());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/contract.h"
 #include "common/ini_file.h"
 #include "common/time_text.h"
 #include "formula_library/day_cut.h"
@@ -51,7 +52,7 @@ class DayCutEnv {
   std::string DataFolder() { return env.Folder() + "vorlixDB" + platform::PathSeparator(); }
   void WriteIni(const char* file, const std::string& code, const std::string& value) {
     platform::CreateDirectories(DataFolder());
-    common::IniFile(DataFolder() + file).WriteString(vorlix::kDayCutSection, code, value);
+    common::IniFile(DataFolder() + file).WriteString(common::kTagDayCut, code, value);
   }
   // Every datagram waiting on a listener. The exports send before they return, so what they sent
   // is queued on the loopback socket already; the waits only cover a slow scheduler.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/contract.h"
 #include "common/ini_file.h"
 #include "common/time_text.h"
 #include "formula_library/frame.h"
@@ -50,7 +51,7 @@ class Rotation : public ::testing::Test {
 
   void SetParameter(const std::string& section, const std::string& value,
                     const std::string& code = kCode) {
-    const std::string path = vorlix::DataFilePath(env, "Orvantis_Data.ini");
+    const std::string path = common::DataFilePath(env, "Orvantis_Data.ini");
     platform::CreateDirectories(platform::FolderOf(path));
     common::IniFile(path).WriteString(section, code, value);
   }

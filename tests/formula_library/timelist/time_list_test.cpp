@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/contract.h"
 #include "common/time_text.h"
 #include "formula_library/frame.h"
 #include "platform/fs.h"
@@ -116,7 +117,7 @@ class TimeList : public ::testing::Test {
       p4[0] = 15;
     }
   }
-  std::string IniPath() { return vorlix::DataFilePath(env, "vorlix_15.ini"); }
+  std::string IniPath() { return common::DataFilePath(env, "vorlix_15.ini"); }
   void WriteIni(const std::string& text) {
     platform::CreateDirectories(env.Folder() + "vorlixDB");
     platform::ReplaceFileAtomically(IniPath(), text);
