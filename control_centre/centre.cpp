@@ -124,16 +124,17 @@ void TForm1::FormCreate() {
   if (IsAlreadyRunning()) FSystem.EndProgram(0);
   try {
     FHostWnd = 0;
-    const std::string folder = ProgramFolder(FEnv);
+    const std::string folder = common::ProgramFolder(FEnv);
     FView.SetText(Ctl::StatusBar1, std::string(kStatusPrefix) + folder);
-    platform::CreateDirectories(folder + kDataFolderName);  // a failure shows up at the INI write
+    platform::CreateDirectories(folder +
+                                common::kDataFolderName);  // a failure shows up at the INI write
 
     FUdpPort.clear();
     FPrIdPort.clear();
     FRunID = CurrentTimeValueText(FEnv);
     WriteRegString(FEnv, "RunID", FRunID);
 
-    const std::string key = RegistryKeyPath(FEnv);
+    const std::string key = common::RegistryKeyPath(FEnv);
     if (auto v = FEnv.registry().ReadString(key, "UDP_Port")) FUdpPort = *v;
     if (auto v = FEnv.registry().ReadString(key, "Pr_ID_Port")) FPrIdPort = *v;
 
@@ -141,7 +142,7 @@ void TForm1::FormCreate() {
       FUdpPort = std::to_string(FindFreeUdpPort());
       WriteRegString(FEnv, "UDP_Port", FUdpPort);
     }
-    common::IniFile(DataFilePath(FEnv, kConfigIniName))
+    common::IniFile(common::DataFilePath(FEnv, kConfigIniName))
         .WriteString(kConfigSection, "UDP_Port", FUdpPort);
     if (FPrIdPort.empty()) {
       FPrIdPort = std::to_string(FindFreeUdpPort());
@@ -173,7 +174,8 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormShow() {
-  FView.SetText(Ctl::Form, FView.Text(Ctl::Form) + " Preview    Ver " + ReadFileVersion(FEnv));
+  FView.SetText(Ctl::Form,
+                FView.Text(Ctl::Form) + " Preview    Ver " + common::ReadFileVersion(FEnv));
 }
 
 void TForm1::HeartbeatTimerTick() {

@@ -9,7 +9,7 @@ namespace centre {
 
 void WriteRegString(platform::Env& env, const std::string& name, const std::string& value) {
   try {
-    env.registry().WriteString(RegistryKeyPath(env), name, value);
+    env.registry().WriteString(common::RegistryKeyPath(env), name, value);
   } catch (const std::exception&) {
     // A key that cannot be opened or written leaves the value unwritten, without a report.
   }
@@ -17,7 +17,7 @@ void WriteRegString(platform::Env& env, const std::string& name, const std::stri
 
 void DeleteRegValue(platform::Env& env, const std::string& name) {
   try {
-    env.registry().DeleteValue(RegistryKeyPath(env), name);
+    env.registry().DeleteValue(common::RegistryKeyPath(env), name);
   } catch (const std::exception&) {
   }
 }

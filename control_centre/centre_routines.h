@@ -13,17 +13,8 @@
 
 namespace centre {
 
-using common::kDataFolderName;
-using common::kRegistryKeyPrefix;
 inline constexpr char kSslLibraryName[] = "libssl-3-x64.dll";
 inline constexpr char kCryptoLibraryName[] = "libcrypto-3-x64.dll";
-
-// The key of the program's values under HKEY_CURRENT_USER, the program's file version, its
-// folder and the paths of its data files.
-using common::DataFilePath;
-using common::ProgramFolder;
-using common::ReadFileVersion;
-using common::RegistryKeyPath;
 
 // Writes a text value under RegistryKeyPath, creating the key when missing. A key that cannot be
 // opened or written leaves everything as it was, silently.

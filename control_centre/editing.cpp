@@ -95,7 +95,7 @@ inline constexpr char kShiftNotInteger[] = "偏移值： 必须输入正负的�
 inline constexpr char kDeleteCaption[] = "Warning!!!";
 inline constexpr char kDeleteQuestion[] = "你想删除这条记录？ ";
 
-// The mended check before anything is written: a key or value that would change what the file
+// The check before anything is written: a key or value that would change what the file
 // means is refused with a message in the tab's message line and the focus on the edit.
 bool Storable(CentreView& view, Ctl message_line, bool key_ok, Ctl key_edit, std::string_view value,
               Ctl value_edit) {
@@ -133,9 +133,9 @@ void TForm1::upDateDAY_SorvanePClick() {
     return;
   }
   const bool on = FView.Checked(Ctl::showPrice_SW);
-  common::IniFile(DataFilePath(FEnv, common::kDayCutRateFile))
+  common::IniFile(common::DataFilePath(FEnv, common::kDayCutRateFile))
       .WriteString(FCurrentSection, *key, DayCutRateValue(rate, on));
-  common::IniFile(DataFilePath(FEnv, common::kDayCutDateFile))
+  common::IniFile(common::DataFilePath(FEnv, common::kDayCutDateFile))
       .WriteString(FCurrentSection, *key, DayCutDateText(FView.DateTime(Ctl::zeroPoint1)));
   FView.SetText(Ctl::showMsgline, code + kSavedDayCut);
   ClickHostChart();
@@ -149,7 +149,7 @@ void TForm1::btnZeroPointSaveClick() {
     return;
   }
   {
-    TDatFile store(DataFilePath(FEnv, common::kZeroPointFile));
+    TDatFile store(common::DataFilePath(FEnv, common::kZeroPointFile));
     store.WriteString(common::kZeroPointSection, *key, value);
   }
   ClickHostChart();
@@ -165,7 +165,7 @@ void TForm1::btnZP_shift_SaveClick() {
     return;
   }
   {
-    TDatFile store(DataFilePath(FEnv, common::kShiftFile));
+    TDatFile store(common::DataFilePath(FEnv, common::kShiftFile));
     store.WriteString(common::kShiftSection, key, value);
   }
   ClickHostChart();
@@ -224,8 +224,10 @@ void TForm1::DelOnDAYSorvaneClick() {
   const std::optional<std::string> key =
       ConfirmDelete(FEnv, FView, FView.Text(Ctl::txtPr_ID), Ctl::showMsgline);
   if (!key) return;
-  common::IniFile(DataFilePath(FEnv, common::kDayCutDateFile)).DeleteKey(FCurrentSection, *key);
-  common::IniFile(DataFilePath(FEnv, common::kDayCutRateFile)).DeleteKey(FCurrentSection, *key);
+  common::IniFile(common::DataFilePath(FEnv, common::kDayCutDateFile))
+      .DeleteKey(FCurrentSection, *key);
+  common::IniFile(common::DataFilePath(FEnv, common::kDayCutRateFile))
+      .DeleteKey(FCurrentSection, *key);
   FView.SetText(Ctl::txtPr_ID, "");
 }
 
@@ -234,14 +236,15 @@ void TForm1::DeLClick() {
   const std::optional<std::string> key =
       ConfirmDelete(FEnv, FView, FView.Text(Ctl::txtPr_ID), line);
   if (!key) return;
-  common::IniFile(DataFilePath(FEnv, common::kRotationFile)).DeleteKey(FCurrentSection, *key);
+  common::IniFile(common::DataFilePath(FEnv, common::kRotationFile))
+      .DeleteKey(FCurrentSection, *key);
 }
 
 void TForm1::Button7Click() { DeLClick(); }
 
 void TForm1::Button9Click() { DeLClick(); }
 
-void TForm1::Button1Click() { TDatFile store(DataFilePath(FEnv, common::kZeroPointFile)); }
+void TForm1::Button1Click() { TDatFile store(common::DataFilePath(FEnv, common::kZeroPointFile)); }
 
 void TForm1::Button3Click() {
   using namespace std::chrono;
@@ -262,7 +265,7 @@ void TForm1::Button3Click() {
   for (int32_t v = 1; v <= kCells; ++v) {
     if (marked[v]) text += std::to_string(v) + " ";
   }
-  (void)text;  // computed and not shown, as the unwired button always did
+  (void)text;  // computed and not shown anywhere
 }
 
 }  // namespace centre

@@ -65,7 +65,7 @@ void TForm1::LUDPComponent1Receive() {
     FView.SetText(Ctl::txtPr_ID, FEnv.HostTextToUtf8(id->code));
     FView.SetText(Ctl::Label15, std::string(common::PeriodName(FPeriodSuffix)));
     const std::string code = CodeKey(FEnv, FView.Text(Ctl::txtPr_ID)).value_or(id->code);
-    const std::string zero_path = DataFilePath(FEnv, common::kZeroPointFile);
+    const std::string zero_path = common::DataFilePath(FEnv, common::kZeroPointFile);
     const std::string zero = ReadDatFileValue(zero_path, common::kZeroPointSection, code, "");
     FView.SetText(Ctl::msg10, "");
     if (zero.empty()) {
@@ -85,18 +85,18 @@ void TForm1::LUDPComponent1Receive() {
     } else {
       FView.SetText(Ctl::msg10, kBadCode + FEnv.HostTextToUtf8(id->code + id->suffix));
     }
-    const std::string shift =
-        ReadDatFileValue(DataFilePath(FEnv, common::kShiftFile), common::kShiftSection, key, "");
+    const std::string shift = ReadDatFileValue(common::DataFilePath(FEnv, common::kShiftFile),
+                                               common::kShiftSection, key, "");
     FView.SetText(Ctl::lblShift, shift.empty() ? kShiftNotFound : shift);
   } else if (FCurrentSection == common::kTagDayCut) {
     // The code's bytes are the key of both INI files; the window shows them as text.
     FView.SetText(Ctl::txtPr_ID, FEnv.HostTextToUtf8(id->code));
-    const std::string date = common::ReadIniValue(DataFilePath(FEnv, common::kDayCutDateFile),
-                                                  FCurrentSection, id->code);
+    const std::string date = common::ReadIniValue(
+        common::DataFilePath(FEnv, common::kDayCutDateFile), FCurrentSection, id->code);
     FView.SetText(Ctl::showMsgline, "");
     FView.SetText(Ctl::lblZeroPoint1, DayCutDateCaption(date));
     const RateCaptions rate = RateCaptionsOf(common::ReadIniValue(
-        DataFilePath(FEnv, common::kDayCutRateFile), FCurrentSection, id->code));
+        common::DataFilePath(FEnv, common::kDayCutRateFile), FCurrentSection, id->code));
     FView.SetText(Ctl::lbldayCut_Rate, rate.rate);
     FView.SetText(Ctl::lblShowPrice_SW, rate.price_switch);
   }
@@ -105,7 +105,8 @@ void TForm1::LUDPComponent1Receive() {
 void TForm1::LUDPComponent1Error() {
   DeleteRegValue(FEnv, "UDP_Port");
   try {
-    common::IniFile(DataFilePath(FEnv, kConfigIniName)).DeleteKey(kConfigSection, "UDP_Port");
+    common::IniFile(common::DataFilePath(FEnv, kConfigIniName))
+        .DeleteKey(kConfigSection, "UDP_Port");
   } catch (const std::exception&) {
     // The program ends either way; the next start rewrites the file.
   }

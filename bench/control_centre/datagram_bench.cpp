@@ -50,11 +50,11 @@ struct Centre {
     form.FormCreate();
     view.UserFires(Ctl::Form, Event::Show);
     view.UserFires(Ctl::DayCut_Time, Event::Show);
-    platform::CreateDirectories(centre::ProgramFolder(env) + centre::kDataFolderName);
-    WriteDat(centre::DataFilePath(env, common::kZeroPointFile), common::kZeroPointSection, false);
-    WriteDat(centre::DataFilePath(env, common::kShiftFile), common::kShiftSection, true);
-    WriteIni(centre::DataFilePath(env, common::kDayCutDateFile), false);
-    WriteIni(centre::DataFilePath(env, common::kDayCutRateFile), true);
+    platform::CreateDirectories(common::ProgramFolder(env) + common::kDataFolderName);
+    WriteDat(common::DataFilePath(env, common::kZeroPointFile), common::kZeroPointSection, false);
+    WriteDat(common::DataFilePath(env, common::kShiftFile), common::kShiftSection, true);
+    WriteIni(common::DataFilePath(env, common::kDayCutDateFile), false);
+    WriteIni(common::DataFilePath(env, common::kDayCutRateFile), true);
   }
   void Receive(const std::string& datagram) {
     system.listener.Queue(datagram);

@@ -36,17 +36,17 @@ namespace {
 // One started centre for the whole run, as the program is after its start-up.
 struct Centre {
   Centre() : env("Orvantis.exe") {
-    const std::string zero = centre::DataFilePath(env, common::kZeroPointFile);
+    const std::string zero = common::DataFilePath(env, common::kZeroPointFile);
     platform::CreateDirectories(platform::FolderOf(zero));
     TDatFile points(zero);
     points.WriteString(common::kZeroPointSection, "600000.SH", "250314.0930");
     points.WriteString(common::kZeroPointSection, "600000", "250314.0930");  // a code without "."
-    TDatFile shifts(centre::DataFilePath(env, common::kShiftFile));
+    TDatFile shifts(common::DataFilePath(env, common::kShiftFile));
     shifts.WriteString(common::kShiftSection, common::ShiftKey("600000.SH", ""), "12");
     shifts.WriteString(common::kShiftSection, common::ShiftKey("600000.SH", "_6"), "-3");
-    platform::ReplaceFileAtomically(centre::DataFilePath(env, common::kDayCutDateFile),
+    platform::ReplaceFileAtomically(common::DataFilePath(env, common::kDayCutDateFile),
                                     "[DayCutSorvane]\r\n600000.SH=250314\r\n");
-    platform::ReplaceFileAtomically(centre::DataFilePath(env, common::kDayCutRateFile),
+    platform::ReplaceFileAtomically(common::DataFilePath(env, common::kDayCutRateFile),
                                     "[DayCutSorvane]\r\n600000.SH=1.5,ON,1.1,0.9\r\n");
     form = std::make_unique<centre::TForm1>(env, view, system);
     view.SetEvents(form.get());

@@ -76,9 +76,9 @@ TEST(Identification, TheExactTextsAndWhatIsNotOne) {
 TEST(Contract, RegistryKeyOfTheFileVersion) {
   vx_test::FakeEnv env;
   env.file_version = "3.8.1.30";
-  EXPECT_EQ(RegistryKeyPath(env), kTestKey);
+  EXPECT_EQ(common::RegistryKeyPath(env), kTestKey);
   env.file_version = "";
-  EXPECT_EQ(RegistryKeyPath(env), kTestKeyPrefix);
+  EXPECT_EQ(common::RegistryKeyPath(env), kTestKeyPrefix);
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ TEST(Validators, DecimalSignedAndIntegerTexts) {
 
 TEST(Routines, DataPathAndTimeValue) {
   vx_test::FakeEnv env("Orvantis.exe");
-  EXPECT_EQ(ProgramFolder(env), env.Folder());
-  EXPECT_EQ(DataFilePath(env, "OrvantisCFG.ini"),
+  EXPECT_EQ(common::ProgramFolder(env), env.Folder());
+  EXPECT_EQ(common::DataFilePath(env, "OrvantisCFG.ini"),
             env.Folder() + "vorlixDB" + platform::PathSeparator() + "OrvantisCFG.ini");
 
   // Local wall-clock time taken as UTC, milliseconds dropped.
@@ -51,7 +51,7 @@ TEST(Routines, DataPathAndTimeValue) {
 
 TEST(Routines, RegistryWritesAndDeletesNeverReportFailures) {
   vx_test::FakeEnv env("Orvantis.exe");
-  const std::string key = RegistryKeyPath(env);
+  const std::string key = common::RegistryKeyPath(env);
   WriteRegString(env, "RunID", "42");
   EXPECT_EQ(env.registry_.Get(key, "RunID"), "42");
   DeleteRegValue(env, "RunID");

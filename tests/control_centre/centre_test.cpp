@@ -36,10 +36,10 @@ class StartUp : public ::testing::Test {
     }
   }
   std::optional<std::string> Reg(const std::string& name) {
-    return env.registry_.Get(RegistryKeyPath(env), name);
+    return env.registry_.Get(common::RegistryKeyPath(env), name);
   }
   std::string CfgUdpPort() {
-    return common::IniFile(DataFilePath(env, "OrvantisCFG.ini"))
+    return common::IniFile(common::DataFilePath(env, "OrvantisCFG.ini"))
         .ReadString("OrvantisCFG", "UDP_Port", "?");
   }
 
@@ -80,7 +80,7 @@ TEST_F(StartUp, FirstStartPublishesEverythingAndListensOnLoopback) {
 }
 
 TEST_F(StartUp, RestartKeepsPortsAndChangesRunId) {
-  const std::string key = RegistryKeyPath(env);
+  const std::string key = common::RegistryKeyPath(env);
   env.registry_.Set(key, "RunID", "1");
   env.registry_.Set(key, "UDP_Port", "50001");
   env.registry_.Set(key, "Pr_ID_Port", "50002");
@@ -95,7 +95,7 @@ TEST_F(StartUp, RestartKeepsPortsAndChangesRunId) {
 }
 
 TEST_F(StartUp, MissingUdpPortIsProbedAgainWhilePrIdPortStays) {
-  env.registry_.Set(RegistryKeyPath(env), "Pr_ID_Port", "50002");
+  env.registry_.Set(common::RegistryKeyPath(env), "Pr_ID_Port", "50002");
   TForm1 form(env, view, sys);
   ASSERT_EQ(Create(form), kRunning);
   EXPECT_EQ(sys.probe_calls, 1);
@@ -120,7 +120,7 @@ TEST_F(StartUp, HeartbeatIsTakenAfreshAndRewrittenByEachTick) {
   } env2{"Orvantis.exe"};
   TForm1 form(env2, view, sys);
   form.FormCreate();
-  const std::string key = RegistryKeyPath(env2);
+  const std::string key = common::RegistryKeyPath(env2);
   EXPECT_EQ(env2.registry_.Get(key, "RunID"), "1741944615");
   EXPECT_EQ(env2.registry_.Get(key, "ServiceStatus"), "1741944616");
   env2.ticking.t = {2025, 3, 14, 9, 35, 16, 0};
@@ -165,8 +165,8 @@ TEST_F(StartUp, FailingPortProbeShowsItsStepAndEndsWithOne) {
     const int code = Create(form);
     EXPECT_EQ(code, 1);
     EXPECT_EQ(view2.MessageTexts(), std::vector<std::string>{c.message});
-    EXPECT_TRUE(env2.registry_.Has(RegistryKeyPath(env2), "RunID"));
-    EXPECT_FALSE(env2.registry_.Has(RegistryKeyPath(env2), "UDP_Port"));
+    EXPECT_TRUE(env2.registry_.Has(common::RegistryKeyPath(env2), "RunID"));
+    EXPECT_FALSE(env2.registry_.Has(common::RegistryKeyPath(env2), "UDP_Port"));
   }
 }
 
@@ -186,7 +186,7 @@ TEST_F(StartUp, MissingOpenSslFileShowsMessageAtItsPlaceAndEndsWithOne) {
     EXPECT_EQ(view2.Boxes()[0].x, 811);
     EXPECT_EQ(view2.Boxes()[0].y, 414);
     // Published and briefly bound before the check.
-    const std::string key = RegistryKeyPath(env2);
+    const std::string key = common::RegistryKeyPath(env2);
     for (const char* name : {"RunID", "UDP_Port", "Pr_ID_Port", "ServiceStatus"}) {
       EXPECT_TRUE(env2.registry_.Has(key, name)) << name;
     }
@@ -197,7 +197,7 @@ TEST_F(StartUp, MissingOpenSslFileShowsMessageAtItsPlaceAndEndsWithOne) {
 
 TEST_F(StartUp, UnexpectedFailuresAreReportedAndEndWithOne) {
   // A stored listener port that is not a number.
-  env.registry_.Set(RegistryKeyPath(env), "Pr_ID_Port", "12ab");
+  env.registry_.Set(common::RegistryKeyPath(env), "Pr_ID_Port", "12ab");
   {
     TForm1 form(env, view, sys);
     EXPECT_EQ(Create(form), 1);
@@ -214,8 +214,8 @@ TEST_F(StartUp, UnexpectedFailuresAreReportedAndEndWithOne) {
   TForm1 form(env2, view2, sys2);
   const int code = Create(form);
   EXPECT_EQ(code, 1);
-  EXPECT_TRUE(env2.registry_.Has(RegistryKeyPath(env2), "UDP_Port"));
-  EXPECT_FALSE(env2.registry_.Has(RegistryKeyPath(env2), "Pr_ID_Port"));
+  EXPECT_TRUE(env2.registry_.Has(common::RegistryKeyPath(env2), "UDP_Port"));
+  EXPECT_FALSE(env2.registry_.Has(common::RegistryKeyPath(env2), "Pr_ID_Port"));
 }
 
 TEST_F(StartUp, RegistryThatCannotBeWrittenStillStarts) {

@@ -57,7 +57,7 @@ class FormTest : public ::testing::Test {
   }
   void ArriveForDayCut(const std::string& code) { Arrive(run_ + ":DayCutSorvane:Pr_ID=" + code); }
 
-  std::string Path(const char* file) { return centre::DataFilePath(env_, file); }
+  std::string Path(const char* file) { return common::DataFilePath(env_, file); }
   std::string Dat(const char* file, const char* section, const std::string& key) {
     return TDatFile(Path(file)).ReadString(section, key, "<none>");
   }

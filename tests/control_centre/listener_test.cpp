@@ -191,7 +191,7 @@ TEST_F(FormTest, DayCutDatagramShowsTheStoredValues) {
 }
 
 TEST_F(FormTest, SocketErrorCleansUpAndEndsWithOne) {
-  const std::string key = RegistryKeyPath(env_);
+  const std::string key = common::RegistryKeyPath(env_);
   ASSERT_TRUE(env_.registry_.Has(key, "UDP_Port"));
   ASSERT_NE(FileText(kConfigIniName).find("UDP_Port="), std::string::npos);
   try {

@@ -364,13 +364,13 @@ TEST_F(MailThread, CompletionForAWindowThatHasGoneIsDropped) {
   form->AsynSendMailClick();
   form.reset();
   ASSERT_TRUE(vx_test::RunUntilThreadsEnd(*ui));
-  EXPECT_FALSE(env.registry_.Get(RegistryKeyPath(env), "EmailError").has_value());
+  EXPECT_FALSE(env.registry_.Get(common::RegistryKeyPath(env), "EmailError").has_value());
 
   // A window that stays gets its completion.
   form = std::make_unique<TForm1>(env, view, sys);
   form->AsynSendMailClick();
   ASSERT_TRUE(vx_test::RunUntilThreadsEnd(*ui));
-  EXPECT_EQ(env.registry_.Get(RegistryKeyPath(env), "EmailError"), "1");
+  EXPECT_EQ(env.registry_.Get(common::RegistryKeyPath(env), "EmailError"), "1");
 }
 
 TEST_F(MailThread, TerminatedOrUnassignedMakesNoCompletionCall) {

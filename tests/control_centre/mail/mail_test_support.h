@@ -24,8 +24,8 @@ namespace vx_test {
 inline void WriteMailSettings(vx_test::FakeEnv& env, const std::string& host,
                               const std::string& port, const std::string& user,
                               const std::string& password, const std::string& recipient) {
-  platform::CreateDirectories(env.Folder() + centre::kDataFolderName);
-  common::IniFile ini(centre::DataFilePath(env, centre::kConfigIniName));
+  platform::CreateDirectories(env.Folder() + common::kDataFolderName);
+  common::IniFile ini(common::DataFilePath(env, centre::kConfigIniName));
   using namespace centre::mail;
   ini.WriteString(kMailSection, kMailHostKey, host);
   if (!port.empty()) ini.WriteString(kMailSection, kMailPortKey, port);
@@ -41,12 +41,12 @@ struct Centre {
   centre::TForm1 form{env, view, sys};
 
   std::optional<std::string> EmailError() {
-    return env.registry_.Get(centre::RegistryKeyPath(env), "EmailError");
+    return env.registry_.Get(common::RegistryKeyPath(env), "EmailError");
   }
   void SetEmailError(const std::string& v) {
-    env.registry_.Set(centre::RegistryKeyPath(env), "EmailError", v);
+    env.registry_.Set(common::RegistryKeyPath(env), "EmailError", v);
   }
-  std::string ConfigPath() { return centre::DataFilePath(env, centre::kConfigIniName); }
+  std::string ConfigPath() { return common::DataFilePath(env, centre::kConfigIniName); }
 
   void WriteMailSettings(const std::string& host, const std::string& port, const std::string& user,
                          const std::string& password, const std::string& recipient) {

@@ -142,7 +142,7 @@ void Centre(const vx_test::VorlixDll& lib, const std::string& chars) {
   view.SetDateTime(centre::Ctl::zeroPoint1, {2025, 3, 14});
   view.UserFires(centre::Ctl::upDateDAY_SorvaneP, centre::Event::Click);
   std::string ini;
-  platform::ReadWholeFile(centre::DataFilePath(env, common::kDayCutDateFile), ini);
+  platform::ReadWholeFile(common::DataFilePath(env, common::kDayCutDateFile), ini);
   CheckText(common::FindIniValue(ini, "DayCutSorvane", kCode).value_or("<none>"), "250314",
             "vorlix_cd.ini keeps the day-cut date under the code's bytes");
 }

@@ -144,7 +144,7 @@ class CentreCodes : public ::testing::TestWithParam<Page> {
     view_.UserFires(centre::Ctl::LUDPComponent1, centre::Event::Receive);
   }
   std::string Text(centre::Ctl c) { return view_.Text(c); }
-  std::string Path(const char* file) { return centre::DataFilePath(env_, file); }
+  std::string Path(const char* file) { return common::DataFilePath(env_, file); }
   std::string FileText(const char* file) { return vx_test::ReadFile(Path(file)); }
   std::string Dat(const char* file, const char* section, const std::string& key) {
     return TDatFile(Path(file)).ReadString(section, key, "<none>");
@@ -271,7 +271,7 @@ TEST(CentreCodesRefused, TextTheHostCannotWrite) {
   EXPECT_EQ(view.Text(centre::Ctl::txtPr_ID), "中.SH");
   for (const char* file : {common::kZeroPointFile, common::kShiftFile, common::kDayCutDateFile,
                            common::kDayCutRateFile}) {
-    EXPECT_FALSE(platform::FileExists(centre::DataFilePath(env, file))) << file;
+    EXPECT_FALSE(platform::FileExists(common::DataFilePath(env, file))) << file;
   }
 }
 
