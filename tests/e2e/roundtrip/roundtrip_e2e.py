@@ -366,7 +366,7 @@ def round_trip(s, artifacts, keep_open):
     say("TWLIST_15new returned %s, results %s" % (v.get("return"), v.get("results")))
     results = v.get("results", "").split(",")
     check("results filled with -66.0", len(results) == 5 and
-          all(float(x) == -66.0 for x in results if x), results)
+          all(float(x) == -66.0 for x in results if x), "exit code %s, %s" % (rc, v))
 
 
 def port_taken(s):
