@@ -8,7 +8,7 @@
 
 #include "formula_library/day_cut.h"
 #include "geometry/square.h"
-#include "tests/formula_library/daycut/daycut_fixture.h"
+#include "tests/formula_library/day_cut_fixture.h"
 
 namespace vx_test {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "formula_library/day_cut.h"
-#include "tests/formula_library/daycut/daycut_fixture.h"
+#include "tests/formula_library/day_cut_fixture.h"
 
 namespace vx_test {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/formula_library/levels/level_fixture.h"
+#include "tests/formula_library/level_fixture.h"
 
 namespace vx_test {
 namespace {
