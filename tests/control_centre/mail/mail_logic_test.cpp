@@ -3,6 +3,7 @@
 // thread's completion rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <stdexcept>
@@ -193,8 +194,13 @@ TEST(MailSecret, WipeStringZeroesTheWholeBufferAndEmptiesIt) {
 // script. It keeps nothing of what it is sent.
 class ScriptedStream : public platform::SecureStream {
  public:
-  explicit ScriptedStream(std::vector<std::string> replies) : replies_(std::move(replies)) {}
-  void SetDeadline(std::chrono::steady_clock::time_point) override {}
+  using Deadlines = std::vector<std::chrono::steady_clock::time_point>;
+  // `deadlines`, when given, receives every deadline set.
+  explicit ScriptedStream(std::vector<std::string> replies, Deadlines* deadlines = nullptr)
+      : replies_(std::move(replies)), deadlines_(deadlines) {}
+  void SetDeadline(std::chrono::steady_clock::time_point deadline) override {
+    if (deadlines_) deadlines_->push_back(deadline);
+  }
   bool Connect(const std::string&, const std::string&, int, int) override {
     pending_ = "220 mail.test\r\n";
     return true;
@@ -219,10 +225,43 @@ class ScriptedStream : public platform::SecureStream {
 
  private:
   std::vector<std::string> replies_;
+  Deadlines* deadlines_;
   std::size_t next_ = 0;
   std::string pending_, error_;
   bool tls_ = false;
 };
+
+// The answer to QUIT is awaited for kQuitWaitMs at most, never past the session's deadline, and
+// that short wait does not carry over to the next session.
+TEST(MailClient, QuitWaitsBrieflyAndWithinTheDeadline) {
+  using Clock = std::chrono::steady_clock;
+  for (const int deadline_ms : {0, 100000, 1000}) {
+    SCOPED_TRACE(deadline_ms);
+    ScriptedStream::Deadlines deadlines;
+    mail::SmtpClient client(std::make_unique<ScriptedStream>(
+        std::vector<std::string>{"250 mail.test", "221 Bye", "250 mail.test"}, &deadlines));
+    client.FullSSL = true;
+    client.DeadlineMs = deadline_ms;
+    const auto before = Clock::now();
+    ASSERT_TRUE(client.Login());
+    ASSERT_EQ(deadlines.size(), 1u);
+    const auto session = deadlines[0];
+    if (deadline_ms == 0) {
+      EXPECT_EQ(session, Clock::time_point::max());
+    } else {
+      EXPECT_GE(session, before + std::chrono::milliseconds(deadline_ms));
+    }
+    EXPECT_TRUE(client.Logout());
+    ASSERT_EQ(deadlines.size(), 2u);
+    EXPECT_LE(deadlines[1], Clock::now() + std::chrono::milliseconds(SmtpClient::kQuitWaitMs));
+    EXPECT_GE(deadlines[1], before + std::chrono::milliseconds(std::min(
+                                         deadline_ms > 0 ? deadline_ms : SmtpClient::kQuitWaitMs,
+                                         SmtpClient::kQuitWaitMs)));
+    ASSERT_TRUE(client.Login());
+    ASSERT_EQ(deadlines.size(), 3u);
+    EXPECT_GE(deadlines[2], session) << "the next session has a deadline of its own";
+  }
+}
 
 constexpr std::size_t kStackArea = 48 * 1024;
 
