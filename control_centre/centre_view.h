@@ -122,8 +122,8 @@ class CentreView {
 
   // Where the events go. The window reports every wired event there, and so do the setters
   // below where the platform raises the event for a change made by the program: SetChecked
-  // (Change, only when the state changes), SetPosition (Change, only when the position
-  // changes) and SetCurrentTab (Show of the page that becomes shown).
+  // (Change, only when the state changes) and SetPosition (Change, only when the position
+  // changes).
   virtual void SetEvents(CentreEvents* events) = 0;
 
   // The text of a component: the caption of the window, a label, button, check box, toggle,
@@ -145,16 +145,11 @@ class CentreView {
   virtual void SetDateTime(Ctl c, const platform::LocalTime& t) = 0;
 
   // Background colour of a control (the pickers, the message lines).
-  virtual Color ColorOf(Ctl c) = 0;
   virtual void SetColor(Ctl c, Color color) = 0;
 
   // Position of the track bar TrackBar1.
   virtual int Position(Ctl c) = 0;
   virtual void SetPosition(Ctl c, int position) = 0;
-
-  // The shown page of VorlixTab.
-  virtual Tab CurrentTab() = 0;
-  virtual void SetCurrentTab(Tab tab) = 0;
 
   // The window's alpha blending: on or off, and the alpha value (255 = opaque).
   virtual void SetAlphaBlend(bool on, int alpha) = 0;
@@ -165,7 +160,6 @@ class CentreView {
 
   // Timers of the window (TimerQuit, HeartbeatTimer): each tick is reported as (timer, Timer).
   virtual void StartTimer(Ctl timer, unsigned interval_ms) = 0;
-  virtual bool TimerEnabled(Ctl timer) = 0;
 
   // Modal message boxes with the application title as their caption. ShowMessageAt places the
   // box with its top-left corner at the given screen position. AskYesNo shows a question icon

@@ -119,7 +119,6 @@ class TLUDPTest {
   TLUDPTest(const TLUDPTest&) = delete;
   TLUDPTest& operator=(const TLUDPTest&) = delete;
 
-  bool connected() const { return FConnected; }
   void Send(std::string_view text);
 
  private:

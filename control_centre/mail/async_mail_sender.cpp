@@ -37,14 +37,24 @@ ScopedMailRuntime::~ScopedMailRuntime() { g_override = previous_; }
 namespace {
 
 // Threads started and not yet freed.
-std::mutex g_running_mutex;
-std::condition_variable g_running_changed;
-int g_running = 0;
+struct RunningThreads {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int count = 0;
+};
+
+// Never destroyed: a thread still running when the program ends reports its end here while the
+// static objects are being destroyed.
+RunningThreads& Running() {
+  static RunningThreads& running = *new RunningThreads;
+  return running;
+}
 
 void ChangeRunning(int delta) {
-  std::lock_guard<std::mutex> lock(g_running_mutex);
-  g_running += delta;
-  g_running_changed.notify_all();
+  RunningThreads& running = Running();
+  std::lock_guard<std::mutex> lock(running.mutex);
+  running.count += delta;
+  running.changed.notify_all();
 }
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
@@ -111,9 +121,10 @@ void TEmailSendThread::ThreadEntry(void* self) {
 }
 
 bool TEmailSendThread::WaitUntilAllFinished(int timeout_ms) {
-  std::unique_lock<std::mutex> lock(g_running_mutex);
-  return g_running_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                                    [] { return g_running == 0; });
+  RunningThreads& running = Running();
+  std::unique_lock<std::mutex> lock(running.mutex);
+  return running.changed.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                  [&] { return running.count == 0; });
 }
 
 void TEmailSendThread::EnsureSSLLoaded() {
@@ -135,6 +146,11 @@ void TEmailSendThread::Execute() {
       // A line break would start a header line or an SMTP command of its own.
       if (HasLineBreak(FFrom) || HasLineBreak(FTo) || HasLineBreak(FSubject)) {
         throw std::invalid_argument("邮件地址和主题不能包含换行符");
+      }
+      // The header lines say UTF-8: bytes that are not would go out raw and be read as
+      // anything (a lone 0x85 as NEL, an overlong C0 8D as CR).
+      if (!IsUtf8(FFrom) || !IsUtf8(FTo) || !IsUtf8(FSubject)) {
+        throw std::invalid_argument("邮件地址和主题必须是有效的 UTF-8 文本");
       }
       // Nor may an address end early and carry parameters or bytes of the sender's choosing
       // into MAIL FROM, RCPT TO or the header lines.

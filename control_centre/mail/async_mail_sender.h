@@ -7,9 +7,10 @@
 //   t->OnComplete = [&](bool ok, const std::string& text) { ... };  // runs on the UI thread
 //   TEmailSendThread::Start(std::move(t));  // the thread owns itself from here and frees itself
 //
-// The outcome text carries the server's reply and never the user's password. Addresses with a
-// blank, '<', '>' or a control character, a subject with a control character other than a tab,
-// and a body with a NUL are refused before any connection. The thread's copies of the password
+// The outcome text carries the server's reply and never the user's password. Addresses or a
+// subject that are not UTF-8 throughout, addresses with a blank, '<', '>' or a control character,
+// a subject with a control character other than a tab, and a body with a NUL are refused before
+// any connection. The thread's copies of the password
 // are wiped once used.
 
 #include <atomic>

@@ -13,6 +13,7 @@ using platform::SecretText;
 constexpr std::size_t kFragment = 4;        // characters of the password that count as a part
 constexpr std::size_t kBase64Fragment = 6;  // letters of its base64 form that count as a part
 constexpr char kOutsideAscii = '\xFF';      // every character outside ASCII, once folded
+constexpr char kNoMatch = '\x80';           // a folded byte that matches no part of a password
 constexpr char kBase64Alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -77,9 +78,23 @@ bool IsControl(char32_t cp) {
   return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029;
 }
 
-// Appends the text as it is matched: ASCII letters in lower case, every character outside ASCII
-// as kOutsideAscii, bytes that are not UTF-8 as they are.
-void Fold(std::string_view text, SecretText& out) {
+// How Fold takes what lies outside ASCII.
+enum class Count {
+  // Each character once, and each byte that is not part of a UTF-8 character once: the password,
+  // whose characters take one byte or more in whatever encoding a server gives it back.
+  kCharacters,
+  // Each byte of 0x80 or above once, UTF-8 or not: a reply's text, which a server may give in
+  // another encoding than UTF-8 (Latin-1, GBK, ...).
+  kBytes,
+  // Each UTF-8 character once, and bytes that are not UTF-8 as kNoMatch: bytes decoded from
+  // base64, where any text gives bytes of 0x80 or above at random, and the password's encoded
+  // forms are those of its UTF-8 bytes.
+  kUtf8Only,
+};
+
+// Appends the text as it is matched: ASCII letters in lower case, other ASCII as it is, and what
+// lies outside ASCII as kOutsideAscii (or kNoMatch) as `count` says.
+void Fold(std::string_view text, Count count, SecretText& out) {
   out.Reserve(out.text.size() + text.size());
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
@@ -88,9 +103,14 @@ void Fold(std::string_view text, SecretText& out) {
       ++i;
       continue;
     }
+    if (static_cast<unsigned char>(c) < 0x80 || count == Count::kBytes) {
+      out.text += static_cast<unsigned char>(c) < 0x80 ? c : kOutsideAscii;
+      ++i;
+      continue;
+    }
     char32_t cp;
     const std::size_t n = Utf8Length(text, i, cp);
-    out.text += n > 1 ? kOutsideAscii : c;
+    out.text += n > 0 || count == Count::kCharacters ? kOutsideAscii : kNoMatch;
     i += n > 0 ? n : 1;
   }
 }
@@ -131,12 +151,46 @@ void DecodeFrom(std::string_view letters, std::size_t from, SecretText& out) {
   }
 }
 
-// Whether `place` holds a run of min(run, secret's length) characters of `secret`.
+// The number of kOutsideAscii in a row at text[i].
+std::size_t OutsideAsciiAt(std::string_view text, std::size_t i) {
+  std::size_t n = 0;
+  while (i + n < text.size() && text[i + n] == kOutsideAscii) ++n;
+  return n;
+}
+
+// Whether the folded `part` of the password stands at place[at], both folded: ASCII as it is, and
+// each k characters outside ASCII in a row where the place has at least k in a row (the place
+// counts bytes, and an encoding gives a character one byte or more).
+bool StandsAt(std::string_view place, std::size_t at, std::string_view part) {
+  std::size_t i = 0;
+  std::size_t j = at;
+  while (i < part.size()) {
+    const std::size_t k = OutsideAsciiAt(part, i);
+    if (k == 0) {
+      if (j == place.size() || place[j] != part[i]) return false;
+      ++i;
+      ++j;
+      continue;
+    }
+    const std::size_t m = OutsideAsciiAt(place, j);
+    if (m < k) return false;
+    i += k;
+    j += m;
+  }
+  return true;
+}
+
+// Whether `place` holds a run of min(run, secret's length) characters of `secret`, both folded.
 bool HoldsRunOf(std::string_view place, std::string_view secret, std::size_t run) {
   if (secret.empty()) return false;
   run = std::min(run, secret.size());
   for (std::size_t i = 0; i + run <= secret.size(); ++i) {
-    if (place.find(secret.substr(i, run)) != std::string_view::npos) return true;
+    const std::string_view part = secret.substr(i, run);
+    for (std::size_t at = 0; at < place.size(); ++at) {
+      // Within a row outside ASCII, its first byte is where the most of it follows.
+      if (at > 0 && place[at] == kOutsideAscii && place[at - 1] == kOutsideAscii) continue;
+      if (StandsAt(place, at, part)) return true;
+    }
   }
   return false;
 }
@@ -145,7 +199,7 @@ bool HoldsRunOf(std::string_view place, std::string_view secret, std::size_t run
 class PasswordForms {
  public:
   explicit PasswordForms(std::string_view password) {
-    Fold(password, folded_);
+    Fold(password, Count::kCharacters, folded_);
     for (std::size_t at = 0; at < 3; ++at) {
       // The password after `at` bytes of a longer encoded text: letters from the first that
       // starts within it to the last that ends within it depend on the password alone.
@@ -156,19 +210,22 @@ class PasswordForms {
       AppendBase64(placed.text, encoded.text);
       const std::size_t first = (8 * at + 5) / 6;
       const std::size_t end = 8 * (at + password.size()) / 6;
-      if (end > first) Fold(std::string_view(encoded.text).substr(first, end - first), cores_[at]);
+      if (end > first) {
+        Fold(std::string_view(encoded.text).substr(first, end - first), Count::kCharacters,
+             cores_[at]);
+      }
     }
   }
 
   bool RevealedIn(std::string_view place) const {
     if (folded_.text.empty()) return false;
     SecretText folded;
-    Fold(place, folded);
+    Fold(place, Count::kBytes, folded);
     if (HoldsRunOf(folded.text, folded_.text, kFragment)) return true;
     SecretText letters;
     Base64Letters(place, letters);
     SecretText letters_folded;
-    Fold(letters.text, letters_folded);
+    Fold(letters.text, Count::kBytes, letters_folded);
     for (const SecretText& core : cores_) {
       if (HoldsRunOf(letters_folded.text, core.text, kBase64Fragment)) return true;
     }
@@ -176,7 +233,7 @@ class PasswordForms {
       SecretText bytes;
       DecodeFrom(letters.text, from, bytes);
       SecretText bytes_folded;
-      Fold(bytes.text, bytes_folded);
+      Fold(bytes.text, Count::kUtf8Only, bytes_folded);
       if (HoldsRunOf(bytes_folded.text, folded_.text, kFragment)) return true;
     }
     return false;
@@ -241,6 +298,16 @@ bool HasControlCharacter(std::string_view text, bool allow_tab) {
     i += n > 0 ? n : 1;
   }
   return false;
+}
+
+bool IsUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp;
+    const std::size_t n = Utf8Length(text, i, cp);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
 }
 
 std::string ShownReply(const std::vector<std::string>& lines, std::string_view password,

@@ -23,9 +23,12 @@ inline constexpr char kHiddenReplyText[] = "***";
 //  - The places searched: every line of the reply in full, codes included; the texts of all its
 //    lines after their codes joined in order (a password split over several lines); and the
 //    text as it would be shown.
-//  - Letter case does not count: ASCII letters match in either case, and every character
-//    outside ASCII matches every other one, so that no case table is needed to catch a
-//    password in another case whatever its script.
+//  - Letter case and encoding do not count: ASCII letters match in either case, and whatever
+//    lies outside ASCII matches whatever else does, so that no case table is needed to catch a
+//    password in another case whatever its script, nor a code page to catch it given back in
+//    another encoding (Latin-1, GBK, UTF-8 or a mix): k characters of the password outside
+//    ASCII in a row match k or more bytes of 0x80 or above in a row, since every encoding gives
+//    a character at least one byte.
 //  - A place reveals the password when it holds, in that sense:
 //    * any fragment of the password of min(length, 4) characters;
 //    * any run of min(n, 6) characters of the base64 form of the password as it reads at each
@@ -35,7 +38,9 @@ inline constexpr char kHiddenReplyText[] = "***";
 //      whatever is not a base64 letter left out;
 //    * base64, padded or not, in either alphabet and with whatever is not a base64 letter left
 //      out, that decoded from any of its letters onwards holds such a fragment (the AUTH LOGIN
-//      and AUTH PLAIN forms, the password in another case, encoded).
+//      and AUTH PLAIN forms, the password in another case, encoded); the decoded bytes are
+//      taken as UTF-8 there (bytes that are not UTF-8 match nothing), since decoding any text
+//      gives bytes of 0x80 or above at random.
 // A short password hides most replies; a reply of the server's own words stays as it is.
 std::string ShownReply(const std::vector<std::string>& lines, std::string_view password,
                        std::size_t max_bytes = std::string::npos);
@@ -49,6 +54,10 @@ std::size_t ReplyCodeLength(std::string_view line);
 // (U+0080 to U+009F) and the line and paragraph separators U+2028 and U+2029 as \uNNNN, and
 // bytes that are not UTF-8 as \xNN. Everything else stays as it is.
 std::string EscapeControls(std::string_view text);
+
+// True when the text is UTF-8 throughout: false for a stray continuation byte, a cut or overlong
+// sequence, a surrogate (ED A0 80 to ED BF BF) or a code point above U+10FFFF.
+bool IsUtf8(std::string_view text);
 
 // True when the text holds a control character in the sense of EscapeControls (a tab counts
 // only when allow_tab is false). Bytes that are not UTF-8 are not counted here.

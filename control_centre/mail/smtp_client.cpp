@@ -32,7 +32,7 @@ using platform::SecretText;
 }  // namespace
 
 bool IsPlainAddress(std::string_view address) {
-  return address.find_first_of(" <>") == std::string_view::npos &&
+  return address.find_first_of(" <>") == std::string_view::npos && IsUtf8(address) &&
          !HasControlCharacter(address, /*allow_tab=*/false);
 }
 
@@ -256,9 +256,12 @@ bool SmtpClient::Authenticate() {
 bool SmtpClient::Login() {
   Disconnect();
   extensions_.clear();
-  if (DeadlineMs > 0) {
-    stream_->SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(DeadlineMs));
-  }
+  // The session's deadline; none stands for one that never comes (a QUIT before may have set a
+  // short one on the stream).
+  deadline_ = DeadlineMs > 0
+                  ? std::chrono::steady_clock::now() + std::chrono::milliseconds(DeadlineMs)
+                  : std::chrono::steady_clock::time_point::max();
+  stream_->SetDeadline(deadline_);
   if (!stream_->Connect(TargetHost, TargetPort, ConnectTimeoutMs, TimeoutMs)) {
     return LocalFailure(stream_->LastError());
   }
@@ -285,7 +288,9 @@ bool SmtpClient::Login() {
 
 bool SmtpClient::MailFrom(std::string_view from, std::int64_t size) {
   if (!IsPlainAddress(from))
-    return Refuse("sender address holds a blank, '<', '>' or a control character");
+    return Refuse(
+        "sender address holds a blank, '<', '>', a control character or bytes that are "
+        "not UTF-8");
   std::string line = "MAIL FROM:<" + std::string(from) + ">";
   if (size > 0 && HasExtension("SIZE")) line += " SIZE=" + std::to_string(size);
   return Command(line) && result_code_ == 250;
@@ -293,7 +298,9 @@ bool SmtpClient::MailFrom(std::string_view from, std::int64_t size) {
 
 bool SmtpClient::MailTo(std::string_view to) {
   if (!IsPlainAddress(to))
-    return Refuse("recipient address holds a blank, '<', '>' or a control character");
+    return Refuse(
+        "recipient address holds a blank, '<', '>', a control character or bytes that "
+        "are not UTF-8");
   return Command("RCPT TO:<" + std::string(to) + ">") &&
          (result_code_ == 250 || result_code_ == 251);
 }
@@ -315,7 +322,14 @@ bool SmtpClient::MailData(const std::vector<std::string>& lines) {
 
 bool SmtpClient::Logout() {
   bool ok = false;
-  if (connected_) ok = Command("QUIT") && result_code_ == 221;
+  if (connected_) {
+    // Whatever the session's outcome was, it is known by now: a server that does not answer
+    // QUIT is given QuitWaitMs, not the I/O timeout.
+    const auto quit_deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(QuitWaitMs);
+    stream_->SetDeadline(std::min(deadline_, quit_deadline));
+    ok = Command("QUIT") && result_code_ == 221;
+  }
   Disconnect();
   return ok;
 }

@@ -11,6 +11,7 @@
 // reply_text.h), and control characters in a reply are escaped. The client's copies of the
 // password, and the commands that carry it, are built in place and wiped once used.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,8 @@ namespace centre::mail {
 
 class SmtpClient {
  public:
+  static constexpr int kQuitWaitMs = 3000;
+
   explicit SmtpClient(std::unique_ptr<platform::SecureStream> stream);
   ~SmtpClient();
   SmtpClient(const SmtpClient&) = delete;
@@ -39,6 +42,8 @@ class SmtpClient {
   // The whole session, from the start of Login, gives up this long after it began however slowly
   // the server answers; 0: no limit.
   int DeadlineMs = 0;
+  // Logout waits this long at most for the answer to QUIT (and no longer than the deadline).
+  int QuitWaitMs = kQuitWaitMs;
   platform::TlsTrust Trust;
 
   // Connects, reads the greeting, says EHLO, makes sure of TLS and authenticates.
@@ -50,7 +55,8 @@ class SmtpClient {
   // DATA: every line is sent with CRLF, a leading "." doubled; then the end mark. A line that
   // holds CR, LF or NUL is refused before anything is sent.
   bool MailData(const std::vector<std::string>& lines);
-  // QUIT when the session is usable, then closes the connection. The outcome is that of QUIT.
+  // QUIT when the session is usable, waiting QuitWaitMs at most for the answer, then closes the
+  // connection. The outcome is that of QUIT.
   bool Logout();
 
   const std::string& ResultString() const { return result_string_; }
@@ -80,16 +86,18 @@ class SmtpClient {
   std::vector<std::string> reply_lines_;  // the text of the last reply, codes stripped
   std::vector<std::string> extensions_;   // EHLO keywords and their parameters
   std::string result_string_;
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
   int result_code_ = 0;
   bool connected_ = false;
   bool logged_in_ = false;
 };
 
 // True for an address that can stand between the angle brackets of MAIL FROM or RCPT TO, and in
-// a header line, as it is: no blank, '<', '>' or control character (NUL, line breaks, tab, DEL,
-// C1 controls such as NEL, the line and paragraph separators U+2028 and U+2029) in it. Any of
-// these could end the address or the line early and add a parameter, a command or a header of
-// the sender's choosing.
+// a header line, as it is: UTF-8 throughout (IsUtf8), with no blank, '<', '>' or control
+// character (NUL, line breaks, tab, DEL, C1 controls such as NEL, the line and paragraph
+// separators U+2028 and U+2029) in it. Any of these could end the address or the line early and
+// add a parameter, a command or a header of the sender's choosing; bytes that are not UTF-8 would
+// go out raw in a message that says it is UTF-8.
 bool IsPlainAddress(std::string_view address);
 
 // The line as it goes into the DATA stream: a leading "." doubled.

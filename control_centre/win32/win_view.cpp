@@ -350,14 +350,6 @@ void Win32View::SetPosition(Ctl c, int position) {
   }
 }
 
-Tab Win32View::CurrentTab() { return tab_; }
-
-void Win32View::SetCurrentTab(Tab tab) {
-  if (tab == tab_) return;
-  SendMessageW(hwnds_[Index(Ctl::VorlixTab)], TCM_SETCURSEL, tab == Tab::DayCut_Time ? 0 : 1, 0);
-  ChangeTab(tab);
-}
-
 void Win32View::SetStyle(FormStyle style) {
   style_ = style;
   ApplyTopmost();
@@ -399,8 +391,6 @@ void Win32View::StartTimer(Ctl timer, unsigned interval_ms) {
   SetTimer(hwnd_, IdOf(timer), interval_ms, nullptr);
   timers_on_[Index(timer)] = true;
 }
-
-bool Win32View::TimerEnabled(Ctl timer) { return timers_on_[Index(timer)]; }
 
 void Win32View::ShowMessage(const std::string& text) {
   MessageBoxW(hwnd_, Widen(text).c_str(), Widen(kApplicationTitle).c_str(), MB_OK);

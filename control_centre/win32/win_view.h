@@ -44,18 +44,14 @@ class Win32View : public CentreView {
   void SetFocus(Ctl c) override;
   platform::LocalTime DateTime(Ctl c) override;
   void SetDateTime(Ctl c, const platform::LocalTime& t) override;
-  Color ColorOf(Ctl c) override;
   void SetColor(Ctl c, Color color) override;
   int Position(Ctl c) override;
   void SetPosition(Ctl c, int position) override;
-  Tab CurrentTab() override;
-  void SetCurrentTab(Tab tab) override;
   void SetAlphaBlend(bool on, int alpha) override;
   int Alpha() override { return alpha_; }
   FormStyle Style() override { return style_; }
   void SetStyle(FormStyle style) override;
   void StartTimer(Ctl timer, unsigned interval_ms) override;
-  bool TimerEnabled(Ctl timer) override;
   void ShowMessage(const std::string& text) override;
   void ShowMessageAt(const std::string& text, int x, int y) override;
   bool AskYesNo(const std::string& caption, const std::string& text) override;

@@ -110,8 +110,6 @@ LRESULT Win32View::OnCtlColor(UINT msg, WPARAM wp, LPARAM lp) {
   return reinterpret_cast<LRESULT>(brushes_[Index(c)].get());
 }
 
-Color Win32View::ColorOf(Ctl c) { return colors_[Index(c)]; }
-
 void Win32View::SetColor(Ctl c, Color color) {
   colors_[Index(c)] = color;
   brushes_[Index(c)].Reset();

@@ -89,7 +89,7 @@ TEST(Frame, TLUDPTestSendsOnlyWhenConnected) {
   vx_test::UdpListener listener;
   {
     vorlix::TLUDPTest s(env, listener.Port(), vorlix::SendPolicy::kWhileConnected);
-    EXPECT_TRUE(s.connected());
+    EXPECT_EQ(env.sockets.connected, 1);
     s.Send(std::string("a\0b\r\n", 5));
   }
   EXPECT_EQ(listener.Next(), std::string("a\0b\r\n", 5));
@@ -97,7 +97,7 @@ TEST(Frame, TLUDPTestSendsOnlyWhenConnected) {
   env.connect_fails = true;
   {
     vorlix::TLUDPTest s(env, listener.Port(), vorlix::SendPolicy::kWhileConnected);
-    EXPECT_FALSE(s.connected());
+    EXPECT_EQ(env.sockets.connected, 1) << "the failed connect is not counted";
     s.Send("nothing");
   }
   EXPECT_TRUE(listener.Silent());
@@ -110,7 +110,7 @@ TEST(Frame, TLUDPTestThatAlwaysSendsDisconnectsAfterAFailedConnect) {
   env.connect_fails = true;
   {
     vorlix::TLUDPTest s(env, 9, vorlix::SendPolicy::kAlways);
-    EXPECT_FALSE(s.connected());
+    EXPECT_EQ(env.sockets.connected, 0);
     s.Send("no peer");
   }
   EXPECT_EQ(env.sockets.disconnected, 1);

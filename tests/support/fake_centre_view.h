@@ -95,7 +95,8 @@ class FakeCentreView : public centre::CentreView {
   void SetDateTime(centre::Ctl c, const platform::LocalTime& t) override {
     state_[Index(c)].time = t;
   }
-  centre::Color ColorOf(centre::Ctl c) override { return state_[Index(c)].color; }
+  // The last colour set (tests read it; the window has no such query).
+  centre::Color ColorOf(centre::Ctl c) { return state_[Index(c)].color; }
   void SetColor(centre::Ctl c, centre::Color color) override { state_[Index(c)].color = color; }
   int Position(centre::Ctl c) override { return state_[Index(c)].position; }
   void SetPosition(centre::Ctl c, int position) override {
@@ -107,8 +108,9 @@ class FakeCentreView : public centre::CentreView {
     s.position = position;
     UserFires(c, centre::Event::Change);
   }
-  centre::Tab CurrentTab() override { return tab_; }
-  void SetCurrentTab(centre::Tab tab) override {
+  // The shown page, and the user showing another one (Show of the page, then Change of the tab).
+  centre::Tab CurrentTab() { return tab_; }
+  void SetCurrentTab(centre::Tab tab) {
     if (tab_ == tab) return;
     tab_ = tab;
     UserFires(tab == centre::Tab::DayCut_Time ? centre::Ctl::DayCut_Time : centre::Ctl::VorlixDLL,
@@ -129,7 +131,8 @@ class FakeCentreView : public centre::CentreView {
     state_[Index(timer)].interval = interval_ms;
     state_[Index(timer)].timer_on = true;
   }
-  bool TimerEnabled(centre::Ctl timer) override { return state_[Index(timer)].timer_on; }
+  // Whether the program has started the timer (tests read it).
+  bool TimerEnabled(centre::Ctl timer) { return state_[Index(timer)].timer_on; }
   void ShowMessage(const std::string& text) override {
     boxes_.push_back({Box::Kind::Message, "", text});
   }

@@ -3,12 +3,14 @@
 // thread's completion rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
 
+#include "control_centre/mail/reply_text.h"
 #include "control_centre/mail/smtp_client.h"
 #include "mail_test_support.h"
 #include "platform/secret_store.h"
@@ -87,6 +89,61 @@ TEST(MailText, PlainAddressesOnlyBetweenTheAngleBrackets) {
   EXPECT_EQ(client.ResultString().rfind("recipient address holds", 0), 0u) << client.ResultString();
 }
 
+TEST(MailText, OnlyWholeUtf8CountsAsUtf8) {
+  for (const char* good : {"", "me@mail.test", "异步邮件测试001", "ä\xf0\x9f\x98\x80",
+                           "\xf4\x8f\xbf\xbf", "\xed\x9f\xbf"}) {
+    EXPECT_TRUE(mail::IsUtf8(good)) << good;
+    EXPECT_TRUE(mail::IsPlainAddress(good)) << good;
+  }
+  for (const char* bad :
+       {"a\x85", "\xc0\x8d", "\xc1\xbf", "\xe0\x80\x8d", "\xed\xa0\x80", "\xed\xbf\xbf",
+        "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xe5\xbc", "\xe5\xbcx", "\xff", "\xe4ssw"}) {
+    EXPECT_FALSE(mail::IsUtf8(bad)) << bad;
+    EXPECT_FALSE(mail::IsPlainAddress(bad)) << bad;
+  }
+  mail::SmtpClient client(platform::NewSecureStream());
+  EXPECT_FALSE(client.MailFrom("me@mail.test\xc0\x8d", 0));
+  EXPECT_EQ(client.ResultString().rfind("sender address holds", 0), 0u) << client.ResultString();
+}
+
+// A server may give the password back in another encoding than UTF-8: it is hidden in any of
+// them, while other letters outside ASCII without a part of the password are shown.
+TEST(MailText, APasswordGivenBackInAnyEncodingIsHidden) {
+  struct Case {
+    const char* what;
+    const char* password;
+    const char* reply;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"UTF-8", "pässwörd", "535 5.7.8 bad pässwörd", "535 5.7.8 ***"},
+      {"UTF-8 in upper case", "pässwörd", "535 5.7.8 bad PÄSSWÖRD", "535 5.7.8 ***"},
+      {"Latin-1", "pässwörd", "535 5.7.8 bad p\xe4ssw\xf6rd", "535 5.7.8 ***"},
+      {"Latin-1, a part", "pässwörd", "535 5.7.8 bad \xe4ssw", "535 5.7.8 ***"},
+      {"Latin-1 and UTF-8 mixed", "pässwörd", "535 5.7.8 bad P\xc4SSW\xc3\xb6rd", "535 5.7.8 ***"},
+      {"Latin-1 and UTF-8 in every part", "ä1ö2ü",
+       "535 5.7.8 bad \xc3\xa4"
+       "1\xf6"
+       "2\xc3\xbc",
+       "535 5.7.8 ***"},
+      {"GBK", "密码x口令", "535 5.7.8 bad \xc3\xdc\xc2\xebx\xbf\xda\xc1\xee", "535 5.7.8 ***"},
+      // Letters outside ASCII alone reveal no part of a password that has ASCII in its every
+      // part, nor of one outside ASCII that has more characters than they have bytes.
+      {"other letters, Latin-1", "pässwörd", "535 5.7.8 Passwort f\xfcr Benutzer ung\xfcltig",
+       "535 5.7.8 Passwort f\\xfcr Benutzer ung\\xfcltig"},
+      {"other letters, UTF-8", "pässwörd", "535 5.7.8 Passwort für Benutzer ungültig",
+       "535 5.7.8 Passwort für Benutzer ungültig"},
+      {"the password's own letters without its ASCII", "密码x口令", "535 5.7.8 \xbf\xda\xc1\xee",
+       "535 5.7.8 \\xbf\\xda\\xc1\\xee"},
+      {"CJK words of the server", "密码x口令", "535 5.7.8 认证失败", "535 5.7.8 认证失败"},
+      {"fewer bytes than the password's characters", "Пароль", "535 5.7.8 Fehler: é",
+       "535 5.7.8 Fehler: é"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mail::ShownReply({c.reply}, c.password), c.shown) << c.what;
+  }
+}
+
 TEST(MailTls, OnlyThePortText465MeansTlsFromTheFirstByte) {
   EXPECT_TRUE(UsesImplicitTls("465"));
   for (const char* port : {"587", "25", "0465", " 465", "465 ", "4650", ""}) {
@@ -137,8 +194,13 @@ TEST(MailSecret, WipeStringZeroesTheWholeBufferAndEmptiesIt) {
 // script. It keeps nothing of what it is sent.
 class ScriptedStream : public platform::SecureStream {
  public:
-  explicit ScriptedStream(std::vector<std::string> replies) : replies_(std::move(replies)) {}
-  void SetDeadline(std::chrono::steady_clock::time_point) override {}
+  using Deadlines = std::vector<std::chrono::steady_clock::time_point>;
+  // `deadlines`, when given, receives every deadline set.
+  explicit ScriptedStream(std::vector<std::string> replies, Deadlines* deadlines = nullptr)
+      : replies_(std::move(replies)), deadlines_(deadlines) {}
+  void SetDeadline(std::chrono::steady_clock::time_point deadline) override {
+    if (deadlines_) deadlines_->push_back(deadline);
+  }
   bool Connect(const std::string&, const std::string&, int, int) override {
     pending_ = "220 mail.test\r\n";
     return true;
@@ -163,10 +225,43 @@ class ScriptedStream : public platform::SecureStream {
 
  private:
   std::vector<std::string> replies_;
+  Deadlines* deadlines_;
   std::size_t next_ = 0;
   std::string pending_, error_;
   bool tls_ = false;
 };
+
+// The answer to QUIT is awaited for kQuitWaitMs at most, never past the session's deadline, and
+// that short wait does not carry over to the next session.
+TEST(MailClient, QuitWaitsBrieflyAndWithinTheDeadline) {
+  using Clock = std::chrono::steady_clock;
+  for (const int deadline_ms : {0, 100000, 1000}) {
+    SCOPED_TRACE(deadline_ms);
+    ScriptedStream::Deadlines deadlines;
+    mail::SmtpClient client(std::make_unique<ScriptedStream>(
+        std::vector<std::string>{"250 mail.test", "221 Bye", "250 mail.test"}, &deadlines));
+    client.FullSSL = true;
+    client.DeadlineMs = deadline_ms;
+    const auto before = Clock::now();
+    ASSERT_TRUE(client.Login());
+    ASSERT_EQ(deadlines.size(), 1u);
+    const auto session = deadlines[0];
+    if (deadline_ms == 0) {
+      EXPECT_EQ(session, Clock::time_point::max());
+    } else {
+      EXPECT_GE(session, before + std::chrono::milliseconds(deadline_ms));
+    }
+    EXPECT_TRUE(client.Logout());
+    ASSERT_EQ(deadlines.size(), 2u);
+    EXPECT_LE(deadlines[1], Clock::now() + std::chrono::milliseconds(SmtpClient::kQuitWaitMs));
+    EXPECT_GE(deadlines[1], before + std::chrono::milliseconds(std::min(
+                                         deadline_ms > 0 ? deadline_ms : SmtpClient::kQuitWaitMs,
+                                         SmtpClient::kQuitWaitMs)));
+    ASSERT_TRUE(client.Login());
+    ASSERT_EQ(deadlines.size(), 3u);
+    EXPECT_GE(deadlines[2], session) << "the next session has a deadline of its own";
+  }
+}
 
 constexpr std::size_t kStackArea = 48 * 1024;
 

@@ -1,11 +1,17 @@
 // The mail sender against a real SMTP server on the loopback address: Debian's aiosmtpd with a
 // test CA and certificates made at test time. Natively only; skipped where /usr/bin/python3 has
 // no aiosmtpd or OpenSSL 3 cannot be loaded (the static 32-bit build).
+#include <arpa/inet.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -308,6 +314,8 @@ TEST_F(MailServer, AReplyThatGivesThePasswordBackInAnyFormIsHidden) {
        hidden},
       {"in an earlier line only", pw, "535-5.7.8 bad " + pw + "\r\n535 5.7.8 no", hidden},
       {"letters outside ASCII in another case", "Пароль-дня", "535 5.7.8 bad ПАРОЛЬ-ДНЯ", hidden},
+      {"given back in Latin-1", "pässwörd", "535 5.7.8 bad p\xe4ssw\xf6rd", hidden},
+      {"given back in GBK", "密码x口令", "535 5.7.8 bad \xc3\xdc\xc2\xebx\xbf\xda\xc1\xee", hidden},
       {"in the codes", "1.2.3 secret", "535 1.2.3 secret", "SMTP 登录失败: ***"},
       {"in the codes only", "5.7.8", "535 5.7.8 bad", "SMTP 登录失败: ***"},
       // What holds no part of the password stays as the server said it.
@@ -315,6 +323,9 @@ TEST_F(MailServer, AReplyThatGivesThePasswordBackInAnyFormIsHidden) {
        "SMTP 登录失败: 535 5.7.8 Authentication credentials invalid"},
       {"several lines: the last one", pw, "535-5.7.8 first\r\n535 5.7.8 second",
        "SMTP 登录失败: 535 5.7.8 second"},
+      {"other letters outside ASCII, in Latin-1", "pässwörd",
+       "535 5.7.8 f\xfcr Benutzer ung\xfcltig",
+       "SMTP 登录失败: 535 5.7.8 f\\xfcr Benutzer ung\\xfcltig"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -450,6 +461,7 @@ TEST_F(MailServer, ControlCharactersAndBytesThatEndAnAddressAreRefusedBeforeConn
   };
   const std::string address = "发送过程中出错: 邮件地址不能包含空白、尖括号或控制字符";
   const std::string subject = "发送过程中出错: 邮件主题不能包含控制字符";
+  const std::string not_utf8 = "发送过程中出错: 邮件地址和主题必须是有效的 UTF-8 文本";
   const Case cases[] = {
       {"me@mail.test> RET=FULL", kRecipient, "s", "b", address},
       {kUser, "you@mail.test> NOTIFY=NEVER", "s", "b", address},
@@ -468,6 +480,13 @@ TEST_F(MailServer, ControlCharactersAndBytesThatEndAnAddressAreRefusedBeforeConn
       {kUser, kRecipient, "s\xc2\x85X-Injected: 1", "b", subject},
       {kUser, kRecipient, "s\xe2\x80\xa8X-Injected: 1", "b", subject},
       {kUser, kRecipient, "s\xe2\x80\xa9X", "b", subject},
+      {"me@mail.test\x85", kRecipient, "s", "b", not_utf8},          // a lone continuation byte
+      {kUser, "you@mail.test\xc0\x8d", "s", "b", not_utf8},          // overlong CR
+      {kUser, kRecipient, "s\xc0\x8dX-Injected: 1", "b", not_utf8},  // overlong CR
+      {kUser, kRecipient, "s\x85X", "b", not_utf8},
+      {kUser, kRecipient, "s\xed\xa0\x80", "b", not_utf8},      // a surrogate
+      {kUser, kRecipient, "s\xf4\x90\x80\x80", "b", not_utf8},  // above U+10FFFF
+      {kUser, kRecipient, "s\xe5\xbc", "b", not_utf8},          // cut short
       {kUser, kRecipient, "s", std::string("line\r\nb\0c", 9),
        "发送过程中出错: 邮件正文不能包含空字符"},
   };
@@ -518,6 +537,60 @@ TEST_F(MailServer, NoServerOrASilentOneEndsTheLoginWithoutHanging) {
   auto timed_out = Send(silent->PortText(), kPassword);
   EXPECT_EQ(timed_out->ResultText().rfind("SMTP 登录失败: receive failed or timed out", 0), 0u)
       << timed_out->ResultText();
+}
+
+// The outcome of a send does not wait for the answer to QUIT: a server that never answers it
+// holds the outcome back for SmtpClient::kQuitWaitMs, far less than the I/O timeout.
+TEST_F(MailServer, AServerThatNeverAnswersQuitDoesNotHoldTheOutcomeBack) {
+  static_assert(SmtpClient::kQuitWaitMs <= 5000);
+  runtime.io_timeout_ms = 60000;
+  auto o = Server();
+  o.quit_reply = "never";
+  auto server = Start(o);
+  const auto start = std::chrono::steady_clock::now();
+  auto t = Send(server->PortText(), "wrong-password");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(t->ResultText(), "SMTP 登录失败: 535 5.7.8 Authentication credentials invalid");
+  EXPECT_NE(server->Events().find("QUIT"), std::string::npos) << "QUIT was sent";
+  EXPECT_LT(took, std::chrono::seconds(20)) << "the outcome waited for the I/O timeout";
+}
+
+// A mail thread that is still running when the program ends, and ends itself while the static
+// objects are destroyed, lets the program exit cleanly.
+TEST_F(MailServer, AThreadThatEndsWhileTheProgramEndsLetsItExitCleanly) {
+  EXPECT_EXIT(
+      {
+        // A server of this process that takes the connection and says nothing until the
+        // program ends; then it closes, and the thread ends with a failure.
+        static int listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            listen(listener, 1) != 0 ||
+            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+          std::_Exit(2);
+        }
+        mail::MailRuntime quiet = runtime;
+        quiet.ui = nullptr;
+        quiet.io_timeout_ms = 60000;
+        TEmailSendThread::Start(std::make_unique<TEmailSendThread>(
+            quiet, "127.0.0.1", std::to_string(ntohs(address.sin_port)), kUser, kPassword, kUser,
+            kRecipient, "subject", "body"));
+        static int peer = accept(listener, nullptr, nullptr);
+        if (peer < 0) std::_Exit(3);
+        // Runs first at exit: lets the thread end and waits until it has closed its connection;
+        // it then frees itself while the rest of the program's static objects go.
+        std::atexit([] {
+          shutdown(peer, SHUT_WR);
+          char byte;
+          while (read(peer, &byte, 1) > 0) {
+          }
+        });
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MailServer, ClickSendsTheTestMailAndRecordsEachOutcome) {

@@ -108,6 +108,7 @@ class SmtpTestServer {
     std::string refuse;          // mail, rcpt or data
     std::string refuse_text;
     std::string auth_reply_file;  // every AUTH is answered with this file's bytes
+    std::string quit_reply;       // "never": QUIT is logged and never answered
   };
 
   // Starts the server; Port() is 0 when it did not come up.
@@ -143,6 +144,7 @@ class SmtpTestServer {
     add("--refuse", o.refuse);
     add("--refuse-text", o.refuse_text);
     add("--auth-reply-file", o.auth_reply_file);
+    add("--quit-reply", o.quit_reply);
 
     int in[2], out[2];
     if (pipe(in) != 0) return;

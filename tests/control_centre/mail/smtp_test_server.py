@@ -8,6 +8,8 @@ the content after un-stuffing, in hex); every AUTH attempt is appended to --even
 With --auth-reply-file, every AUTH is answered with the bytes of that file as they are at that
 moment (a line break in them makes a reply of several lines): a server that says what it likes.
 
+With --quit-reply never, QUIT is logged and never answered (the connection stays open).
+
 Modes "trickle" and "trickle-tls" (TLS from the first byte) send a greeting of 4000 bytes one
 byte every --trickle-ms milliseconds, a server that keeps a client waiting without ever being
 silent for long.
@@ -32,6 +34,7 @@ def main():
     p.add_argument("--refuse", default="", choices=["", "mail", "rcpt", "data"])
     p.add_argument("--refuse-text", default="550 5.7.1 refused")
     p.add_argument("--auth-reply-file", default="")
+    p.add_argument("--quit-reply", default="answer", choices=["answer", "never"])
     p.add_argument("--out", required=True)
     p.add_argument("--events", required=True)
     p.add_argument("--lifetime", type=float, default=60.0)
@@ -80,6 +83,8 @@ def main():
 
         async def handle_QUIT(self, server, session, envelope):
             log_event("QUIT")
+            if a.quit_reply == "never":
+                await asyncio.sleep(a.lifetime)
             return "221 Bye"
 
     context = None
