@@ -4,7 +4,6 @@
 #include "control_centre/editing.h"
 
 #include <chrono>
-#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
