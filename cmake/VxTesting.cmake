@@ -112,6 +112,20 @@ function(vx_add_python_e2e name)
                      --work ${CMAKE_CURRENT_BINARY_DIR}/work
                      --artifacts ${CMAKE_BINARY_DIR}/artifacts
                      --repo ${CMAKE_SOURCE_DIR})
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL TRUE)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL TRUE
+      ENVIRONMENT "VX_FILE_VERSION=${VX_FILE_VERSION};VX_REGISTRY_KEY=${VX_REGISTRY_KEY}")
   endif()
 endfunction()
+
+# VX_REGISTRY_KEY: the registry key of the built programs as `reg` names it, for the e2e scripts
+# (in their environment, and in <build>/generated/vx_registry_key.txt for scripts/demo): HKCU +
+# common::kRegistryKeyPrefix, read from common/contract.h where the programs take it from, + the
+# build's VX_FILE_VERSION.
+file(STRINGS ${CMAKE_SOURCE_DIR}/common/contract.h vx_prefix_line REGEX "kRegistryKeyPrefix\\[\\] =")
+if(NOT vx_prefix_line MATCHES "= \"([^\"]+)\"")
+  message(FATAL_ERROR "kRegistryKeyPrefix not found in common/contract.h")
+endif()
+string(REPLACE "\\\\" "\\" vx_prefix "${CMAKE_MATCH_1}")
+set(VX_REGISTRY_KEY "HKCU${vx_prefix}${VX_FILE_VERSION}")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/vx_registry_key.txt
+     CONTENT "${VX_REGISTRY_KEY}\n")

@@ -1,7 +1,10 @@
 #include "common/contract.h"
 
 #include <cstdio>
+#include <vector>
 
+#include "common/comma_list.h"
+#include "common/one_line.h"
 #include "platform/fs.h"
 
 namespace common {
@@ -23,7 +26,7 @@ std::string DataFilePath(platform::Env& env, std::string_view name) {
 }
 
 bool IsStorableKey(std::string_view key) {
-  return key.find_first_of(std::string_view("\r\n\0=", 4)) == std::string_view::npos;
+  return !HasLineBreakOrNul(key) && key.find('=') == std::string_view::npos;
 }
 
 namespace {
@@ -41,8 +44,26 @@ std::string Digits(std::int64_t n, int digits) {
   return buf;
 }
 
-// The last two decimal digits of a part of a date or time.
-int LastTwoDigits(int n) { return ((n % 100) + 100) % 100; }
+// The last two decimal digits of a part of a date or time, as two characters.
+std::string TwoDigits(int n) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d", ((n % 100) + 100) % 100);
+  return b;
+}
+
+// The text between `from` and the next comma or the end; `from` moves past that comma, or to
+// npos when there is none.
+std::string_view ItemAt(std::string_view text, std::size_t& from) {
+  const std::size_t comma = text.find(',', from);
+  const std::string_view item = text.substr(from, comma - from);
+  from = comma == std::string_view::npos ? comma : comma + 1;
+  return item;
+}
+
+// The part of `text` from `from` with at most `n` characters; empty past its end.
+std::string_view Part(std::string_view text, std::size_t from, std::size_t n) {
+  return from < text.size() ? text.substr(from, n) : std::string_view();
+}
 
 }  // namespace
 
@@ -51,9 +72,7 @@ std::string ZeroPointText(std::int64_t date, std::int64_t time, int time_digits)
 }
 
 std::string ZeroPointText(const platform::LocalTime& t) {
-  const std::int64_t date =
-      LastTwoDigits(t.year) * 10000 + LastTwoDigits(t.month) * 100 + LastTwoDigits(t.day);
-  return ZeroPointText(date, LastTwoDigits(t.hour) * 100 + LastTwoDigits(t.minute), 4);
+  return DayCutDateText(t) + "." + TwoDigits(t.hour) + TwoDigits(t.minute);
 }
 
 ZeroPointFields SplitZeroPointText(std::string_view value) {
@@ -61,6 +80,35 @@ ZeroPointFields SplitZeroPointText(std::string_view value) {
   f.date = value.substr(0, 6);
   if (value.size() >= 8) f.time = value.substr(7, 4);
   return f;
+}
+
+std::string DayCutDateText(const platform::LocalTime& t) {
+  return TwoDigits(t.year) + TwoDigits(t.month) + TwoDigits(t.day);
+}
+
+DayCutDateFields SplitDayCutDateText(std::string_view value) {
+  return {Part(value, 0, 6), Part(value, 0, 2), Part(value, 2, 2), Part(value, 4, 2)};
+}
+
+std::string DayCutRateText(std::string_view rate, bool price_on) {
+  std::string value(rate);
+  value += price_on ? ",ON" : ",OFF";
+  value += ",1.1,0.9";
+  return value;
+}
+
+std::optional<DayCutRate> ParseDayCutRate(std::string_view value, RateItems items) {
+  if (value.find(',') == std::string_view::npos) return std::nullopt;
+  if (items == RateItems::kCommaList) {
+    // A value with a comma is never blank, so the list has an item 0.
+    const std::vector<std::string> list = SplitCommaList(value);
+    return DayCutRate{list[0], list.size() >= 2 && list[1] == "ON"};
+  }
+  std::size_t from = 0;
+  DayCutRate r;
+  r.rate = ItemAt(value, from);
+  r.price_on = ItemAt(value, from) == "ON";
+  return r;
 }
 
 std::string FormatIdentification(std::string_view run_id, std::string_view tag,

@@ -14,6 +14,13 @@ namespace common {
 
 // The registry key under HKEY_CURRENT_USER: this prefix + the program's file-version text.
 inline constexpr char kRegistryKeyPrefix[] = "\\SOFTWARE\\Zentavo\\Version\\";
+// The values under the registry key, all texts. The centre writes RunID, the two ports when they
+// are missing and ServiceStatus at its start, ServiceStatus again on every heartbeat, and deletes
+// ServiceStatus when it closes; the library reads them.
+inline constexpr char kRegRunId[] = "RunID";                  // the centre's run id
+inline constexpr char kRegUdpPort[] = "UDP_Port";             // the library's status port
+inline constexpr char kRegPrIdPort[] = "Pr_ID_Port";          // the port the centre listens on
+inline constexpr char kRegServiceStatus[] = "ServiceStatus";  // when the centre last beat
 // The data folder beside each program's own file.
 inline constexpr char kDataFolderName[] = "vorlixDB";
 
@@ -51,11 +58,42 @@ ZeroPointFields SplitZeroPointText(std::string_view value);
 // INI files of the data folder; the day-cut files keep their values in section kTagDayCut.
 inline constexpr char kDayCutDateFile[] = "vorlix_cd.ini";
 inline constexpr char kDayCutRateFile[] = "vorlix_cd_rate.ini";
+
+// The day-cut zero date under an instrument's code in kDayCutDateFile: "yymmdd", each part the
+// last two digits of its number ("050302" for 2 March 2005).
+std::string DayCutDateText(const platform::LocalTime& t);
+// What a reader takes from a value: characters 1 to 6 as the date, and of them 1-2 as the year,
+// 3-4 as the month and 5-6 as the day (fewer when the value is shorter, none past its end).
+// Further characters are not looked at.
+struct DayCutDateFields {
+  std::string_view date;
+  std::string_view year;
+  std::string_view month;
+  std::string_view day;
+};
+DayCutDateFields SplitDayCutDateText(std::string_view value);
+
+// The day-cut rate under an instrument's code in kDayCutRateFile: the rate as typed, "ON" or
+// "OFF" for the price switch, and two fixed factors: "0.01,ON,1.1,0.9".
+std::string DayCutRateText(std::string_view rate, bool price_on);
+// What a reader takes from a value: item 0 as the rate text, and the price switch on when item 1
+// is exactly "ON". A value without a comma is no entry (nullopt). The two programs split a value
+// into items in their own ways, both kept: the library reads it as a comma list
+// (SplitCommaList: blanks end an item, quotes group), the centre cuts it at each comma and keeps
+// everything between.
+enum class RateItems { kCommaList, kAtCommas };
+struct DayCutRate {
+  std::string rate;
+  bool price_on = false;
+};
+std::optional<DayCutRate> ParseDayCutRate(std::string_view value, RateItems items);
 inline constexpr char kRotationFile[] = "Orvantis_Data.ini";
 
 // The tags of the identification datagram; each names a tab of the centre's window.
 inline constexpr char kTagVorlixDll[] = "VorlixDLL";
 inline constexpr char kTagDayCut[] = "DayCutSorvane";
+inline constexpr char kTagCutPrice[] = "ZP_RA_Cut_Price";
+inline constexpr char kTagCutTime[] = "ZP_RA_Cut_Time";
 
 // The "FileVersion" text of the program's own version resource, unchanged; empty when none.
 std::string ReadFileVersion(platform::Env& env);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "common/one_line.h"
 #include "common/same_text.h"
 #include "platform/fs.h"
 
@@ -54,9 +55,7 @@ bool IniFile::IsSafeKey(std::string_view key) {
   return !blank(key.front()) && !blank(key.back());
 }
 
-bool IniFile::IsSafeValue(std::string_view value) {
-  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
-}
+bool IniFile::IsSafeValue(std::string_view value) { return !HasLineBreakOrNul(value); }
 
 void IniFile::Save() {
   std::string text;

@@ -132,23 +132,24 @@ void TForm1::FormCreate() {
     FUdpPort.clear();
     FPrIdPort.clear();
     FRunID = CurrentTimeValueText(FEnv);
-    WriteRegString(FEnv, "RunID", FRunID);
+    WriteRegString(FEnv, common::kRegRunId, FRunID);
 
     const std::string key = common::RegistryKeyPath(FEnv);
-    if (auto v = FEnv.registry().ReadString(key, "UDP_Port")) FUdpPort = *v;
-    if (auto v = FEnv.registry().ReadString(key, "Pr_ID_Port")) FPrIdPort = *v;
+    if (auto v = FEnv.registry().ReadString(key, common::kRegUdpPort)) FUdpPort = *v;
+    if (auto v = FEnv.registry().ReadString(key, common::kRegPrIdPort)) FPrIdPort = *v;
 
     if (FUdpPort.empty()) {
       FUdpPort = std::to_string(FindFreeUdpPort());
-      WriteRegString(FEnv, "UDP_Port", FUdpPort);
+      WriteRegString(FEnv, common::kRegUdpPort, FUdpPort);
     }
+    // The config file keeps a copy of the port under the registry value's name.
     common::IniFile(common::DataFilePath(FEnv, kConfigIniName))
-        .WriteString(kConfigSection, "UDP_Port", FUdpPort);
+        .WriteString(kConfigSection, common::kRegUdpPort, FUdpPort);
     if (FPrIdPort.empty()) {
       FPrIdPort = std::to_string(FindFreeUdpPort());
-      WriteRegString(FEnv, "Pr_ID_Port", FPrIdPort);
+      WriteRegString(FEnv, common::kRegPrIdPort, FPrIdPort);
     }
-    WriteRegString(FEnv, "ServiceStatus", CurrentTimeValueText(FEnv));
+    WriteRegString(FEnv, common::kRegServiceStatus, CurrentTimeValueText(FEnv));
 
     const auto port = common::ParseInt32(FPrIdPort);
     if (!port) throw std::runtime_error("\"" + FPrIdPort + "\" is not a valid integer value");
@@ -179,11 +180,11 @@ void TForm1::FormShow() {
 }
 
 void TForm1::HeartbeatTimerTick() {
-  WriteRegString(FEnv, "ServiceStatus", CurrentTimeValueText(FEnv));
+  WriteRegString(FEnv, common::kRegServiceStatus, CurrentTimeValueText(FEnv));
 }
 
 void TForm1::FormClose() {
-  DeleteRegValue(FEnv, "ServiceStatus");
+  DeleteRegValue(FEnv, common::kRegServiceStatus);
   FSystem.Listener().Disconnect();
   FView.StartTimer(Ctl::TimerQuit, kQuitIntervalMs);
 }
@@ -195,12 +196,12 @@ void TForm1::DayCut_TimeShow() { FCurrentSection = common::kTagDayCut; }
 void TForm1::VorlixDLLShow() { FCurrentSection = common::kTagVorlixDll; }
 
 void TForm1::ZP_RA_Cut_PriceShow() {
-  FCurrentSection = "ZP_RA_Cut_Price";
+  FCurrentSection = common::kTagCutPrice;
   if (FView.Checked(Ctl::listenUDP)) FView.SetText(Ctl::txtPr_ID, "");
 }
 
 void TForm1::ZP_RA_Cut_TimeShow() {
-  FCurrentSection = "ZP_RA_Cut_Time";
+  FCurrentSection = common::kTagCutTime;
   if (FView.Checked(Ctl::listenUDP)) FView.SetText(Ctl::txtPr_ID, "");
 }
 

@@ -4,12 +4,12 @@
 #include "control_centre/editing.h"
 
 #include <chrono>
-#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
 #include "common/contract.h"
 #include "common/ini_file.h"
+#include "common/one_line.h"
 #include "common/shift_key.h"
 #include "control_centre/centre.h"
 #include "control_centre/centre_routines.h"
@@ -18,31 +18,6 @@
 #include "platform/fs.h"
 
 namespace centre {
-
-namespace {
-
-std::string TwoDigits(int n) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%02d", ((n % 100) + 100) % 100);
-  return b;
-}
-
-bool HasLineBreakOrNul(std::string_view text) {
-  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
-}  // namespace
-
-std::string DayCutDateText(const platform::LocalTime& t) {
-  return TwoDigits(t.year) + TwoDigits(t.month) + TwoDigits(t.day);
-}
-
-std::string DayCutRateValue(std::string_view rate, bool price_on) {
-  std::string value(rate);
-  value += price_on ? ",ON" : ",OFF";
-  value += ",1.1,0.9";
-  return value;
-}
 
 platform::LocalTime ParseShownDayCutDate(std::string_view caption,
                                          const platform::LocalTime& keep) {
@@ -79,7 +54,7 @@ platform::LocalTime ParseShownDayCutDate(std::string_view caption,
   return t;
 }
 
-bool IsStorableValue(std::string_view value) { return !HasLineBreakOrNul(value); }
+bool IsStorableValue(std::string_view value) { return !common::HasLineBreakOrNul(value); }
 
 // ---- the handlers ----
 
@@ -134,9 +109,9 @@ void TForm1::upDateDAY_SorvanePClick() {
   }
   const bool on = FView.Checked(Ctl::showPrice_SW);
   common::IniFile(common::DataFilePath(FEnv, common::kDayCutRateFile))
-      .WriteString(FCurrentSection, *key, DayCutRateValue(rate, on));
+      .WriteString(FCurrentSection, *key, common::DayCutRateText(rate, on));
   common::IniFile(common::DataFilePath(FEnv, common::kDayCutDateFile))
-      .WriteString(FCurrentSection, *key, DayCutDateText(FView.DateTime(Ctl::zeroPoint1)));
+      .WriteString(FCurrentSection, *key, common::DayCutDateText(FView.DateTime(Ctl::zeroPoint1)));
   FView.SetText(Ctl::showMsgline, code + kSavedDayCut);
   ClickHostChart();
 }

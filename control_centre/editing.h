@@ -9,11 +9,7 @@
 
 namespace centre {
 
-// The stored day-cut zero date: "yymmdd".
-std::string DayCutDateText(const platform::LocalTime& t);
-
-// The stored day-cut rate value: rate + "," + "ON" or "OFF" + ",1.1,0.9".
-std::string DayCutRateValue(std::string_view rate, bool price_on);
+// The texts stored for the day cut are common::DayCutDateText and common::DayCutRateText.
 
 // The date of a shown day-cut zero date "yy/mm/dd" (two-digit year read as 20yy), keeping the
 // time of day of `keep`. Throws std::invalid_argument, with the text in its message, when the

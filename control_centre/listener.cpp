@@ -19,20 +19,16 @@ namespace centre {
 
 std::string DayCutDateCaption(std::string_view stored) {
   if (stored.empty()) return "原点未设置";
-  auto part = [&](std::size_t from) {
-    return from < stored.size() ? stored.substr(from, 2) : std::string_view();
-  };
+  const common::DayCutDateFields f = common::SplitDayCutDateText(stored);
   std::string caption;
-  caption.append(part(0)).append("/").append(part(2)).append("/").append(part(4));
+  caption.append(f.year).append("/").append(f.month).append("/").append(f.day);
   return caption;
 }
 
 RateCaptions RateCaptionsOf(std::string_view value) {
-  const std::size_t first = value.find(',');
-  if (first == std::string_view::npos) return {"0", "OFF"};
-  const std::string_view rest = value.substr(first + 1);
-  const std::string_view item1 = rest.substr(0, rest.find(','));
-  return {std::string(value.substr(0, first)), item1 == "ON" ? "ON" : "OFF"};
+  const auto r = common::ParseDayCutRate(value, common::RateItems::kAtCommas);
+  if (!r) return {"0", "OFF"};
+  return {r->rate, r->price_on ? "ON" : "OFF"};
 }
 
 namespace {
@@ -103,10 +99,10 @@ void TForm1::LUDPComponent1Receive() {
 }
 
 void TForm1::LUDPComponent1Error() {
-  DeleteRegValue(FEnv, "UDP_Port");
+  DeleteRegValue(FEnv, common::kRegUdpPort);
   try {
     common::IniFile(common::DataFilePath(FEnv, kConfigIniName))
-        .DeleteKey(kConfigSection, "UDP_Port");
+        .DeleteKey(kConfigSection, common::kRegUdpPort);
   } catch (const std::exception&) {
     // The program ends either way; the next start rewrites the file.
   }

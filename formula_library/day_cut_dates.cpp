@@ -216,7 +216,7 @@ std::optional<bool> ZeroDatesFromIni(ExportCall& call) {
   const bool found = !v.empty();
   if (!found) v = kDefaultZeroDate;
   if (req.Param1 != nullptr && req.Param2 != nullptr) {
-    const float z = static_cast<float>(StrToInt(v.substr(0, 6)));
+    const float z = static_cast<float>(StrToInt(common::SplitDayCutDateText(v).date));
     req.Param1[0] = z;
     req.Param2[0] = z;
   }

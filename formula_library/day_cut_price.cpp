@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "common/comma_list.h"
 #include "common/contract.h"
 #include "common/ini_file.h"
 #include "common/numbers.h"
@@ -56,7 +55,7 @@ std::vector<std::int32_t> SelectPriceLevels(const std::vector<std::int32_t>& num
 
 namespace {
 
-// The stored rate and price switch: "rate,ON|OFF,..." (a value without a comma is no entry).
+// The stored rate and price switch (common::DayCutRateText).
 struct RateEntry {
   bool present = false;
   float rate = 0.0f;  // 0.0 until item 0 converts
@@ -67,21 +66,19 @@ RateEntry ReadRate(ExportCall& call) {
   RateEntry e;
   const std::string value = common::ReadIniValue(
       common::DataFilePath(call.env(), common::kDayCutRateFile), common::kTagDayCut, call.code());
-  if (value.find(',') == std::string::npos) return e;
+  const auto stored = common::ParseDayCutRate(value, common::RateItems::kCommaList);
+  if (!stored) return e;
   e.present = true;
-  const std::vector<std::string> items = common::SplitCommaList(value);
-  if (!items.empty()) {
-    const auto r = common::ParseDecimal(items[0], call.env().regional().DecimalSeparator());
-    // A number beyond the range of a 32-bit float does not convert either.
-    if (r && std::isfinite(static_cast<float>(*r))) {
-      e.rate = static_cast<float>(*r);
-    } else {
-      call.Send(kRateFailureBegin);
-      call.Send(items[0]);
-      call.Send(kRateFailureEnd);
-    }
+  const auto r = common::ParseDecimal(stored->rate, call.env().regional().DecimalSeparator());
+  // A number beyond the range of a 32-bit float does not convert either.
+  if (r && std::isfinite(static_cast<float>(*r))) {
+    e.rate = static_cast<float>(*r);
+  } else {
+    call.Send(kRateFailureBegin);
+    call.Send(stored->rate);
+    call.Send(kRateFailureEnd);
   }
-  e.price_on = items.size() >= 2 && items[1] == "ON";
+  e.price_on = stored->price_on;
   return e;
 }
 
@@ -91,8 +88,9 @@ std::optional<std::chrono::year_month_day> ReadZeroDate(ExportCall& call) {
       common::DataFilePath(call.env(), common::kDayCutDateFile), common::kTagDayCut, call.code());
   if (!value.empty()) call.Send("** " + value + " **");
   if (value.size() < 6) return std::nullopt;
-  const std::string text =
-      "20" + value.substr(0, 2) + "-" + value.substr(2, 2) + "-" + value.substr(4, 2);
+  const common::DayCutDateFields f = common::SplitDayCutDateText(value);
+  std::string text = "20";
+  text.append(f.year).append("-").append(f.month).append("-").append(f.day);
   const auto date = ParseDashedDate(text);
   if (!date) call.Send(kDateFailure + text);
   return date;

@@ -72,7 +72,6 @@ std::int32_t StrToInt(std::string_view text) {
 namespace {
 
 constexpr std::uint16_t kTracePort = 8180;
-constexpr std::string_view kTracePortText = "8180";
 constexpr const char* kLoopback = "127.0.0.1";
 constexpr std::string_view kNotRunning = "Orvantis exe is not running!";
 
@@ -161,25 +160,24 @@ FrameSettings ReadFrameSettings(platform::Env& env, const ExportFrame& frame) {
     names.emplace_back(name);
     into.push_back(&value);
   };
-  want(ReadsUdpPort(frame.port), "UDP_Port", s.udp_port);
-  want(to_centre, "Pr_ID_Port", s.pr_id_port);
-  want(frame.identify != Identify::kNoId, "RunID", s.run_id);
-  want(to_centre, "ServiceStatus", s.service_status);
+  want(ReadsUdpPort(frame.port), common::kRegUdpPort, s.udp_port);
+  want(to_centre, common::kRegPrIdPort, s.pr_id_port);
+  want(frame.identify != Identify::kNoId, common::kRegRunId, s.run_id);
+  want(to_centre, common::kRegServiceStatus, s.service_status);
   if (names.empty()) return s;
   std::vector<std::string> values = ReadRegistryValues(env, names);
   for (std::size_t i = 0; i < values.size(); ++i) *into[i] = std::move(values[i]);
   return s;
 }
 
-// The status port: 8180 for the trace port; else the UDP_Port text, "8180" when empty, which
-// either must be an integer or stands for 8180 when it is none.
+// The status port: 8180 for the trace port or an empty UDP_Port text; else the UDP_Port text,
+// which either must be an integer or stands for 8180 when it is none.
 std::uint16_t StatusPortOf(StatusPort port, const std::string& udp_port) {
-  if (!ReadsUdpPort(port)) return kTracePort;
-  const std::string_view text = udp_port.empty() ? kTracePortText : std::string_view(udp_port);
+  if (!ReadsUdpPort(port) || udp_port.empty()) return kTracePort;
   if (port == StatusPort::kUdpPortOr8180) {
-    return LowBits(common::ParseInt32(text).value_or(kTracePort));
+    return LowBits(common::ParseInt32(udp_port).value_or(kTracePort));
   }
-  return PortOf(text);
+  return PortOf(udp_port);
 }
 
 }  // namespace

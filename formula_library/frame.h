@@ -136,7 +136,7 @@ enum class StatusPort {
   kNoSocket,
   // 127.0.0.1:8180, whatever the settings say.
   kTracePort,
-  // UDP_Port, "8180" when empty; a text that is no integer fails the call.
+  // UDP_Port, 8180 when empty; a text that is no integer fails the call.
   kUdpPort,
   // UDP_Port, 8180 when empty or no integer.
   kUdpPortOr8180,
@@ -215,12 +215,12 @@ inline constexpr ExportFrame kExportFrames[] = {
      .failure = Failure::kLogNamed},
     {.name = "RA_Price",
      .port = StatusPort::kUdpPort,
-     .tag = "ZP_RA_Cut_Price",
+     .tag = common::kTagCutPrice,
      .identify = Identify::kIdFirst,
      .failure = Failure::kSendAndLogNamed},
     {.name = "RA_Time",
      .port = StatusPort::kUdpPort,
-     .tag = "ZP_RA_Cut_Time",
+     .tag = common::kTagCutTime,
      .identify = Identify::kIdFirst,
      .failure = Failure::kSendAndLogNamed},
     {.name = "BA_Price",

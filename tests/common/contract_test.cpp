@@ -1,5 +1,6 @@
 // The contract between the library and the centre: the identification datagram as the library
-// writes it and as the centre's listener reads it, and the registry key.
+// writes it and as the centre's listener reads it, the texts the centre stores and the library
+// reads, and the registry key.
 
 #include "common/contract.h"
 
@@ -73,9 +74,98 @@ TEST(Identification, TheExactTextsAndWhatIsNotOne) {
   EXPECT_FALSE(ParseIdentification("17:VorlixDLL:Pr_ID=x_6", "1", kTagVorlixDll));
 }
 
+// The texts the centre stores for the library, from a picked date and time.
+TEST(StoredTexts, ZeroPointDayCutDateAndRate) {
+  const struct {
+    platform::LocalTime t;
+    const char* zero;
+    const char* date;
+  } cases[] = {
+      {{2005, 3, 2, 7, 4, 59, 999}, "050302.0704", "050302"},
+      {{2025, 3, 14, 9, 30}, "250314.0930", "250314"},
+      {{1999, 12, 31, 23, 59}, "991231.2359", "991231"},
+      {{2000, 1, 1, 0, 0}, "000101.0000", "000101"},
+      {{2105, 13, 0, 24, 60}, "051300.2460", "051300"},  // the last two digits, whatever they are
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ZeroPointText(c.t), c.zero);
+    EXPECT_EQ(ZeroPointText(c.t).size(), 11u);
+    EXPECT_EQ(DayCutDateText(c.t), c.date);
+  }
+  EXPECT_EQ(DayCutRateText("0.01", false), "0.01,OFF,1.1,0.9");
+  EXPECT_EQ(DayCutRateText("10", true), "10,ON,1.1,0.9");
+  EXPECT_EQ(DayCutRateText(" 1 ", true), " 1 ,ON,1.1,0.9");  // stored as typed
+}
+
+// What each reader takes from a stored day-cut date: the written form whole, a shorter or longer
+// value as far as it goes.
+TEST(StoredTexts, DayCutDateFields) {
+  const struct {
+    const char* value;
+    const char* date;
+    const char* year;
+    const char* month;
+    const char* day;
+  } cases[] = {
+      {"250314", "250314", "25", "03", "14"},
+      {"2503141", "250314", "25", "03", "14"},
+      {"25031", "25031", "25", "03", "1"},
+      {"2503", "2503", "25", "03", ""},
+      {"2", "2", "2", "", ""},
+      {"", "", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    const DayCutDateFields f = SplitDayCutDateText(c.value);
+    EXPECT_EQ(f.date, c.date) << c.value;
+    EXPECT_EQ(f.year, c.year) << c.value;
+    EXPECT_EQ(f.month, c.month) << c.value;
+    EXPECT_EQ(f.day, c.day) << c.value;
+  }
+}
+
+// What the library (a comma list) and the centre (cut at each comma) take from a stored rate:
+// the same from what the centre writes, and each its own from a value edited by hand.
+TEST(StoredTexts, DayCutRateAsEachProgramReadsIt) {
+  for (const char* rate : {"0.01", "10", "", "1e3"}) {
+    for (const bool on : {false, true}) {
+      for (const RateItems items : {RateItems::kCommaList, RateItems::kAtCommas}) {
+        const auto r = ParseDayCutRate(DayCutRateText(rate, on), items);
+        ASSERT_TRUE(r) << rate;
+        EXPECT_EQ(r->rate, rate);
+        EXPECT_EQ(r->price_on, on) << rate;
+      }
+    }
+  }
+  const struct {
+    const char* value;
+    bool entry;
+    const char* list_rate;
+    bool list_on;
+    const char* cut_rate;
+    bool cut_on;
+  } cases[] = {
+      {"5", false, "", false, "", false},         {"", false, "", false, "", false},
+      {"7,ON", true, "7", true, "7", true},       {"7,on", true, "7", false, "7", false},
+      {"7,", true, "7", false, "7", false},       {",ON", true, "", true, "", true},
+      {" 1 ,ON", true, "1", true, " 1 ", true},   {"7,ON ,x", true, "7", true, "7", false},
+      {"7 ON,x", true, "7", true, "7 ON", false}, {"\"1,5\",ON", true, "1,5", true, "\"1", false},
+  };
+  for (const auto& c : cases) {
+    const auto list = ParseDayCutRate(c.value, RateItems::kCommaList);
+    const auto cut = ParseDayCutRate(c.value, RateItems::kAtCommas);
+    ASSERT_EQ(list.has_value(), c.entry) << c.value;
+    ASSERT_EQ(cut.has_value(), c.entry) << c.value;
+    if (!c.entry) continue;
+    EXPECT_EQ(list->rate, c.list_rate) << c.value;
+    EXPECT_EQ(list->price_on, c.list_on) << c.value;
+    EXPECT_EQ(cut->rate, c.cut_rate) << c.value;
+    EXPECT_EQ(cut->price_on, c.cut_on) << c.value;
+  }
+}
+
 TEST(Contract, RegistryKeyOfTheFileVersion) {
   vx_test::FakeEnv env;
-  env.file_version = "3.8.1.30";
+  env.file_version = kTestFileVersion;
   EXPECT_EQ(common::RegistryKeyPath(env), kTestKey);
   env.file_version = "";
   EXPECT_EQ(common::RegistryKeyPath(env), kTestKeyPrefix);

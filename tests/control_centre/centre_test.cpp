@@ -261,7 +261,7 @@ TEST_F(Window, ShowAppendsVersionAndTabsSetTheCurrentSection) {
   EXPECT_EQ(form.CurrentSection(), "");
   view.UserFires(Ctl::Form, Event::Show);
   view.UserFires(Ctl::DayCut_Time, Event::Show);  // the page shown at start
-  EXPECT_EQ(view.Text(Ctl::Form), "Orvantis Preview    Ver 3.8.1.30");
+  EXPECT_EQ(view.Text(Ctl::Form), std::string("Orvantis Preview    Ver ") + kTestFileVersion);
   EXPECT_EQ(form.CurrentSection(), "DayCutSorvane");
   view.SetCurrentTab(Tab::VorlixDLL);
   EXPECT_EQ(form.CurrentSection(), "VorlixDLL");

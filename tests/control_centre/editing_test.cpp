@@ -14,27 +14,6 @@ namespace {
 
 using namespace centre;
 
-TEST(StoredTexts, ZeroPointDayCutDateAndRate) {
-  const struct {
-    platform::LocalTime t;
-    const char* zero;
-    const char* date;
-  } cases[] = {
-      {{2005, 3, 2, 7, 4, 59, 999}, "050302.0704", "050302"},
-      {{2025, 3, 14, 9, 30}, "250314.0930", "250314"},
-      {{1999, 12, 31, 23, 59}, "991231.2359", "991231"},
-      {{2000, 1, 1, 0, 0}, "000101.0000", "000101"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(common::ZeroPointText(c.t), c.zero);
-    EXPECT_EQ(common::ZeroPointText(c.t).size(), 11u);
-    EXPECT_EQ(DayCutDateText(c.t), c.date);
-  }
-  EXPECT_EQ(DayCutRateValue("0.01", false), "0.01,OFF,1.1,0.9");
-  EXPECT_EQ(DayCutRateValue("10", true), "10,ON,1.1,0.9");
-  EXPECT_EQ(DayCutRateValue(" 1 ", true), " 1 ,ON,1.1,0.9");  // stored as typed
-}
-
 TEST(ParseShownDayCutDate, KeepsTheTimeAndRejectsWhatIsNoDate) {
   const platform::LocalTime keep{2020, 9, 16, 13, 14, 15, 16};
   const platform::LocalTime t = ParseShownDayCutDate("25/03/14", keep);

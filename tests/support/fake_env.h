@@ -133,7 +133,7 @@ class FakeEnv : public platform::Env {
   FakeRegional regional_;
   std::string module_path;
   std::string module_folder;
-  std::string file_version = "3.8.1.30";
+  std::string file_version = kTestFileVersion;
   bool connect_fails = false;  // every Connect returns false and sends nothing
   FakeSocketStats sockets;
 

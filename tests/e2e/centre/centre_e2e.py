@@ -118,7 +118,8 @@ def main():
               udp_sockets(port) == ["127.0.0.1"], udp_sockets(port))
 
         rc, d = driver("dump")
-        check("title", d.get("title") == "Orvantis Preview    Ver 3.8.1.30", d.get("title"))
+        check("title", d.get("title") == "Orvantis Preview    Ver " + os.environ["VX_FILE_VERSION"],
+              d.get("title"))
         check("client size 584x429", d.get("client") == "584x429", d.get("client"))
         check("fixed border, minimise but no maximise",
               (d.get("maximizebox"), d.get("minimizebox"), d.get("sizing")) == ("0", "1", "0"), d)

@@ -89,7 +89,7 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 
 int SelfTest(Library& lib) {
   std::printf("library %s, version %s\n", lib.path.c_str(), lib.version.c_str());
-  CheckText(lib.version, "3.8.1.30", "FileVersion of the DLL's version resource");
+  CheckText(lib.version, kTestFileVersion, "FileVersion of the DLL's version resource");
   wchar_t cwd[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, cwd);
   wchar_t exe[MAX_PATH];

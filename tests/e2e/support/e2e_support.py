@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import time
 
-KEY = r"HKCU\SOFTWARE\Zentavo\Version\3.8.1.30"
+KEY = os.environ["VX_REGISTRY_KEY"]  # the programs' registry key, from the build (VxTesting.cmake)
 SSL_FILES = ("libssl-3-x64.dll", "libcrypto-3-x64.dll")
 
 
