@@ -5,6 +5,7 @@
 #include <chrono>
 #include <utility>
 
+#include "common/one_line.h"
 #include "control_centre/mail/reply_text.h"
 #include "platform/secret_store.h"
 
@@ -14,11 +15,6 @@ namespace {
 constexpr std::size_t kMaxLine = 4096;          // longer reply lines end the session
 constexpr std::size_t kMaxReplyLines = 1000;    // a reply of more lines ends the session
 constexpr std::size_t kMaxShownMalformed = 80;  // bytes of a malformed reply line shown
-
-// CR, LF or NUL: bytes that end or cut a command line or a line of the message.
-bool HasLineBreakOrNul(std::string_view s) {
-  return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
 
 std::string Upper(std::string_view s) {
   std::string out(s);
@@ -178,7 +174,7 @@ bool SmtpClient::ReadReply() {
 
 bool SmtpClient::Command(std::string_view line) {
   if (!connected_) return LocalFailure("not connected");
-  if (HasLineBreakOrNul(line)) return LocalFailure("command holds a line break or NUL");
+  if (common::HasLineBreakOrNul(line)) return LocalFailure("command holds a line break or NUL");
   // The AUTH commands carry the password: this copy is wiped once sent.
   SecretText out;
   out.Reserve(line.size() + 2);
@@ -307,7 +303,7 @@ bool SmtpClient::MailTo(std::string_view to) {
 
 bool SmtpClient::MailData(const std::vector<std::string>& lines) {
   for (const std::string& l : lines) {
-    if (HasLineBreakOrNul(l)) return Refuse("message line holds a line break or NUL");
+    if (common::HasLineBreakOrNul(l)) return Refuse("message line holds a line break or NUL");
   }
   if (!Command("DATA") || result_code_ != 354) return false;
   std::string data;
