@@ -13,7 +13,8 @@ for v in WINEPREFIX WINEDEBUG WINEDLLOVERRIDES WINESERVER DISPLAY; do
   [ -n "${!v:-}" ] && env+=("$v=${!v}")
 done
 if [ "$$" -ne 1 ]; then
-  exec chroot "$root" /usr/bin/env -i "${env[@]}" /usr/bin/env -C "$cwd" "$@"
+  # Entered with nsenter: CMD ends when nsenter (this process's parent) ends, however it ends.
+  exec setpriv --pdeathsig KILL chroot "$root" /usr/bin/env -i "${env[@]}" /usr/bin/env -C "$cwd" "$@"
 fi
 # As the namespace's first process this shell gets no signal it does not handle: it passes
 # them on, and when it ends, everything left in the namespace (a wineserver) ends with it.
