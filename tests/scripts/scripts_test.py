@@ -366,6 +366,13 @@ class OwnedProcesses(TempCase):
             raise AssertionError(f"still running {LEFTOVER_DEADLINE} s after {what}: {left}")
 
 
+# How a script run from a shell is ended: (name, what sends it to the script's process, which
+# leads a process group of its own, as a shell's job does).
+ENDINGS = (("Ctrl-C", lambda p: os.killpg(p.pid, signal.SIGINT)),
+           ("SIGTERM", lambda p: p.send_signal(signal.SIGTERM)),
+           ("SIGHUP", lambda p: p.send_signal(signal.SIGHUP)),
+           ("SIGKILL", lambda p: p.send_signal(signal.SIGKILL)))
+
 STUB = """#!/bin/sh
 # A stand-in for {name}: "ok", "fail", or "block" (runs until ended), after STUB_{upper}.
 echo "$$ $*" >>"$STUB_DIR/{name}.calls"
@@ -450,10 +457,7 @@ class RunScriptsTest(OwnedProcesses):
         self.assertTrue(lock_is_held(self.root / "lock"), "the root is not held during the tests")
 
     def test_test_leaves_nothing_running(self):
-        for name, send in (("Ctrl-C", lambda p: os.killpg(p.pid, signal.SIGINT)),
-                           ("SIGTERM", lambda p: p.send_signal(signal.SIGTERM)),
-                           ("SIGHUP", lambda p: p.send_signal(signal.SIGHUP)),
-                           ("SIGKILL", lambda p: p.send_signal(signal.SIGKILL))):
+        for name, send in ENDINGS:
             with self.subTest(signal=name):
                 test_run = self.start_test()
                 self.assertTrue(any("Xvfb" in c for c in processes_with(self.token).values()),
@@ -464,7 +468,7 @@ class RunScriptsTest(OwnedProcesses):
 
     def test_test_uses_a_private_display(self):
         self.start_test(DISPLAY=":7777")
-        ctest = [c for c in (self.stubs / "ctest.calls").read_text().splitlines()]
+        ctest = (self.stubs / "ctest.calls").read_text().splitlines()
         pid = int(ctest[-1].split()[0])
         env = Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
         display = [v for v in env if v.startswith(b"DISPLAY=")]
@@ -502,6 +506,26 @@ class RunScriptsTest(OwnedProcesses):
         self.assertFalse((self.tmp / "build/demo/old.txt").exists(), result.stdout)
 
 
+class DriverDisplayTest(unittest.TestCase):
+    """The e2e drivers click on a private Xvfb, or on the display asked for by name."""
+
+    def test_display(self):
+        sys.path.insert(0, str(REPO / "tests/e2e/support"))
+        import e2e_support
+        saved = {k: os.environ.get(k) for k in ("DISPLAY", "VX_TEST_DISPLAY")}
+        self.addCleanup(lambda: [os.environ.pop(k, None) if v is None else
+                                 os.environ.__setitem__(k, v) for k, v in saved.items()])
+        os.environ.pop("VX_TEST_DISPLAY", None)
+        os.environ["DISPLAY"] = ":7777"
+        xvfb, display = e2e_support.own_display()
+        self.assertIsNotNone(xvfb)
+        self.addCleanup(lambda: (xvfb.kill(), xvfb.wait()))
+        self.assertNotEqual(display, ":7777")
+        self.assertTrue(os.path.exists("/tmp/.X11-unix/X" + display[1:]), display)
+        os.environ["VX_TEST_DISPLAY"] = ":5"
+        self.assertEqual(e2e_support.own_display(), (None, ":5"))
+
+
 @unittest.skipUnless(has_binfmt_per_namespace(), "needs Linux 6.7 (binfmt_misc per namespace)")
 class RunInRootTest(OwnedProcesses):
     """What `win32-root run CMD` starts ends with it, however it ends; a session stop signals only
@@ -517,10 +541,7 @@ class RunInRootTest(OwnedProcesses):
                                                      if os.path.isdir(d)))
 
     def test_run_leaves_nothing_running(self):
-        for name, send in (("Ctrl-C", lambda p: os.killpg(p.pid, signal.SIGINT)),
-                           ("SIGTERM", lambda p: p.send_signal(signal.SIGTERM)),
-                           ("SIGHUP", lambda p: p.send_signal(signal.SIGHUP)),
-                           ("SIGKILL", lambda p: p.send_signal(signal.SIGKILL))):
+        for name, send in ENDINGS:
             with self.subTest(signal=name):
                 # CMD runs with a cleared environment: found by the number in its command line.
                 started = self.tmp / "started"
