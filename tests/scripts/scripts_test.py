@@ -540,24 +540,49 @@ class RunInRootTest(OwnedProcesses):
                              VX_WIN32_BINDS=":".join(d for d in ("/usr", "/bin", "/lib", "/lib64")
                                                      if os.path.isdir(d)))
 
+    def start_session(self):
+        """A session started by a starter that lives on (as scripts/test does); returns the
+        environment that makes `run` enter it."""
+        session = self.tmp / "session"
+        log = open(self.tmp / "starter.log", "w")
+        self.addCleanup(log.close)
+        starter = subprocess.Popen(
+            ["bash", "-c", '"$1" session start "$2" && : >"$2/started" && exec sleep 600',
+             "starter", WIN32_ROOT, str(session)],
+            env=self.env_, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        self.addCleanup(lambda: starter.poll() is None and (starter.kill(), starter.wait()))
+        self.addCleanup(run, [WIN32_ROOT, "session", "stop", str(session)], self.env_)
+        wait_until(lambda: (session / "started").exists() or starter.poll() is not None,
+                   "the session starts")
+        self.assertTrue((session / "started").exists(), (self.tmp / "starter.log").read_text())
+        return dict(self.env_, VX_WIN32_SESSION=str(session))
+
     def test_run_leaves_nothing_running(self):
-        for name, send in ENDINGS:
-            with self.subTest(signal=name):
-                # CMD runs with a cleared environment: found by the number in its command line.
-                started = self.tmp / "started"
-                started.unlink(missing_ok=True)
-                cmd = f'sleep {self.number} & : >{started}; wait'
-                p = subprocess.Popen([WIN32_ROOT, "run", "sh", "-c", cmd, "sh"], env=self.env_,
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL, start_new_session=True)
-                self.addCleanup(lambda: p.poll() is None and (p.kill(), p.wait()))
-                wait_until(lambda: started.exists() or p.poll() is not None, "CMD starts")
-                self.assertTrue(started.exists(), p.poll())
-                wait_until(lambda: any(c.startswith("sleep") for c in self.leftovers().values()),
-                           "CMD's child runs")
-                send(p)
-                p.wait(timeout=DEADLINE)
-                self.assert_nothing_left(f"{name} to win32-root run")
+        for mode in ("a namespace of its own", "a session"):
+            env = self.env_ if mode != "a session" else self.start_session()
+            for name, send in ENDINGS:
+                with self.subTest(mode=mode, signal=name):
+                    # CMD runs with a cleared environment: found by the number in its command
+                    # line, which its child (a process of CMD's own) carries too.
+                    started = self.tmp / "started"
+                    started.unlink(missing_ok=True)
+                    cmd = f'sleep {self.number} & : >{started}; wait'
+                    p = subprocess.Popen([WIN32_ROOT, "run", "sh", "-c", cmd, "sh"], env=env,
+                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL, start_new_session=True)
+                    self.addCleanup(lambda p=p: p.poll() is None and (p.kill(), p.wait()))
+                    wait_until(lambda: started.exists() or p.poll() is not None, "CMD starts")
+                    self.assertTrue(started.exists(), p.poll())
+                    wait_until(lambda: any(c.startswith("sleep 3600.")
+                                           for c in processes_with(self.number.encode()).values()),
+                               "CMD's child runs")
+                    send(p)
+                    p.wait(timeout=DEADLINE)
+                    wait_until(lambda: not processes_with(self.number.encode()),
+                               f"CMD and its child end after {name} to win32-root run",
+                               LEFTOVER_DEADLINE)
+                    if mode != "a session":  # the session's holder carries the mark too
+                        self.assert_nothing_left(f"{name} to win32-root run")
 
     def test_session_stop_signals_only_the_sessions_processes(self):
         # A session folder left over (say, from before a reboot) whose pid files now name
