@@ -733,6 +733,10 @@ class VerdictResult(unittest.TextTestResult):
 
 
 def main():
+    # Run as a background job (scripts/test runs it so), this process and all it starts ignore
+    # SIGINT; the scripts under test are run as a shell's foreground job is, where Ctrl-C counts.
+    if signal.getsignal(signal.SIGINT) is signal.SIG_IGN:
+        signal.signal(signal.SIGINT, signal.default_int_handler)
     parser = argparse.ArgumentParser()
     parser.add_argument("--checks", help="file to append one verdict line per case to")
     args, rest = parser.parse_known_args()
