@@ -567,9 +567,11 @@ class RunInRootTest(OwnedProcesses):
                     started = self.tmp / "started"
                     started.unlink(missing_ok=True)
                     cmd = f'sleep {self.number} & : >{started}; wait'
+                    # From a folder seen inside the root (run keeps the caller's folder).
                     p = subprocess.Popen([WIN32_ROOT, "run", "sh", "-c", cmd, "sh"], env=env,
-                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                         stderr=subprocess.DEVNULL, start_new_session=True)
+                                         cwd=self.tmp, stdin=subprocess.DEVNULL,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                         start_new_session=True)
                     self.addCleanup(lambda p=p: p.poll() is None and (p.kill(), p.wait()))
                     wait_until(lambda: started.exists() or p.poll() is not None, "CMD starts")
                     self.assertTrue(started.exists(), p.poll())
