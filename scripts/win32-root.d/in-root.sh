@@ -12,14 +12,22 @@ env=(PATH=/usr/local/bin:/usr/bin:/bin HOME=/root LANG=C.UTF-8 TERM=dumb)
 for v in WINEPREFIX WINEDEBUG WINEDLLOVERRIDES WINESERVER DISPLAY; do
   [ -n "${!v:-}" ] && env+=("$v=${!v}")
 done
+cmd=(chroot "$root" /usr/bin/env -i "${env[@]}" /usr/bin/env -C "$cwd" "$@")
 if [ "$$" -ne 1 ]; then
-  exec chroot "$root" /usr/bin/env -i "${env[@]}" /usr/bin/env -C "$cwd" "$@"
+  # Entered with nsenter into a session: CMD runs as a process group of its own, which a signal
+  # to this shell ends (also the end of nsenter, its parent: win32-root gives this shell that
+  # parent-death signal). What CMD leaves running when it ends by itself stays (a persistent
+  # wineserver of the session).
+  setsid "${cmd[@]}" <&0 &
+  child=$!
+  trap 'kill -TERM -- -$child 2>/dev/null' TERM INT HUP
+else
+  # As the namespace's first process this shell gets no signal it does not handle: it passes
+  # them on, and when it ends, everything left in the namespace (a wineserver) ends with it.
+  "${cmd[@]}" <&0 &
+  child=$!
+  trap 'kill -TERM $child 2>/dev/null' TERM INT HUP
 fi
-# As the namespace's first process this shell gets no signal it does not handle: it passes
-# them on, and when it ends, everything left in the namespace (a wineserver) ends with it.
-chroot "$root" /usr/bin/env -i "${env[@]}" /usr/bin/env -C "$cwd" "$@" <&0 &
-child=$!
-trap 'kill -TERM $child 2>/dev/null' TERM INT HUP
 while :; do
   rc=0
   wait "$child" || rc=$?

@@ -30,4 +30,6 @@ for b in "${binds[@]}"; do
   mkdir -p "$root$b"
   mount --rbind "$b" "$root$b"
 done
-exec "$@"
+# CMD ends when unshare (the parent) ends, however it ends. unshare's --kill-child gave this
+# process that signal, but becoming root of the namespace at an exec has cleared it.
+exec setpriv --pdeathsig KILL "$@"

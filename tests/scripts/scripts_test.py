@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""Tests of the scripts that make, remove and hold Wine prefixes, i386 roots and sessions, and of
-the apt sources reader that names the archive of an i386 root.
+"""Tests of the scripts that make, remove and hold Wine prefixes, i386 roots and sessions, of
+the apt sources reader that names the archive of an i386 root, and of what scripts/test,
+scripts/demo and `win32-root run` leave behind: only what is theirs is removed or signalled, a
+second run from one checkout stops, and nothing they start outlives them.
 
 Every case works in folders of its own under the temporary folder: the i386 root is a stand-in
 made where scripts/win32-root looks for one (VX_WIN32_ROOT_CACHE), with enough in it for the
-script's own logic (locks, sessions, prefix copies); nothing i386 runs.
+script's own logic (locks, sessions, prefix copies); nothing i386 runs. scripts/test and
+scripts/demo run in a copy of the scripts (a checkout of their own) with stand-ins for the
+heavy programs (cmake, ctest, scripts/setup) first in PATH. Every process a case starts carries
+a variable of the case's own in its environment, by which the case finds what is left.
 
     tests/scripts/scripts_test.py [--checks FILE]
 
@@ -16,23 +21,30 @@ import fcntl
 import os
 import platform
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
+import uuid
 from pathlib import Path
 
-SCRIPTS = Path(__file__).resolve().parents[2] / "scripts"
+REPO = Path(__file__).resolve().parents[2]
+SCRIPTS = REPO / "scripts"
 WIN32_ROOT = str(SCRIPTS / "win32-root")
 WINE_PREFIX = str(SCRIPTS / "wine-prefix")
 WINE_ISOLATED = str(SCRIPTS / "wine-isolated")
 ARCHIVE_URI = str(SCRIPTS / "win32-root.d/archive-uri.py")
 DEADLINE = 30  # seconds: a bound for waits on a condition, never a wait of its own
+LEFTOVER_DEADLINE = 10  # seconds within which nothing a script started may still run
 
 
 def script_env(**extra):
-    env = {k: v for k, v in os.environ.items() if not k.startswith(("VX_", "WINE"))}
+    """The environment of this process without the project's variables and the display (the
+    mark of an enclosing run, VX_OWNED_*, stays: what a case starts is that run's too)."""
+    env = {k: v for k, v in os.environ.items()
+           if k.startswith("VX_OWNED_") or not k.startswith(("VX_", "WINE", "DISPLAY"))}
     env.update(extra)
     return env
 
@@ -42,12 +54,29 @@ def run(cmd, env, timeout=120):
                           stdin=subprocess.DEVNULL)
 
 
-def wait_until(condition, what):
-    end = time.monotonic() + DEADLINE
+def wait_until(condition, what, deadline=DEADLINE):
+    end = time.monotonic() + deadline
     while not condition():
         if time.monotonic() > end:
-            raise AssertionError(f"not within {DEADLINE} s: {what}")
+            raise AssertionError(f"not within {deadline} s: {what}")
         time.sleep(0.05)
+
+
+def processes_with(token):
+    """{pid: command line} of the live processes whose environment or command line holds token
+    (bytes); zombies are not counted."""
+    found = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit() or int(name) == os.getpid():
+            continue
+        try:
+            env = Path(f"/proc/{name}/environ").read_bytes()
+            cmd = Path(f"/proc/{name}/cmdline").read_bytes()
+        except OSError:
+            continue
+        if (token in env or token in cmd) and alive(name):
+            found[int(name)] = cmd.replace(b"\0", b" ").decode(errors="replace").strip()
+    return found
 
 
 def alive(pid):
@@ -297,6 +326,374 @@ class SessionTest(TempCase):
         self.assertIsNone(starter.poll())
 
 
+class OwnedProcesses(TempCase):
+    """A case that starts scripts: each gets a mark of the case's own in its environment; at the
+    end, whatever still carries it is killed (a script under test that leaves something behind
+    fails its case, but never leaves it running after the case)."""
+
+    def setUp(self):
+        super().setUp()
+        self.mark = f"VX_TEST_MARK_{uuid.uuid4().hex}"
+        self.number = f"3600.{uuid.uuid4().int % 10**15:015d}1"  # a time for sleep
+        self.token = self.mark.encode()
+        self.addCleanup(self.kill_leftovers)
+
+    def kill_leftovers(self):
+        for _ in range(50):
+            left = self.leftovers()
+            if not left:
+                return
+            for pid in left:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            time.sleep(0.05)
+
+    def env(self, **extra):
+        return script_env(**{self.mark: "1"}, **extra)
+
+    def leftovers(self):
+        # A process that clears its environment is found by a number of the case's own in its
+        # command line (see RunInRootTest).
+        return {**processes_with(self.token), **processes_with(self.number.encode())}
+
+    def assert_nothing_left(self, what):
+        try:
+            wait_until(lambda: not self.leftovers(), what, LEFTOVER_DEADLINE)
+        except AssertionError:
+            left = self.leftovers()
+            raise AssertionError(f"still running {LEFTOVER_DEADLINE} s after {what}: {left}")
+
+
+# How a script run from a shell is ended: (name, what sends it to the script's process, which
+# leads a process group of its own, as a shell's job does).
+ENDINGS = (("Ctrl-C", lambda p: os.killpg(p.pid, signal.SIGINT)),
+           ("SIGTERM", lambda p: p.send_signal(signal.SIGTERM)),
+           ("SIGHUP", lambda p: p.send_signal(signal.SIGHUP)),
+           ("SIGKILL", lambda p: p.send_signal(signal.SIGKILL)))
+
+STUB = """#!/bin/sh
+# A stand-in for {name}: "ok", "fail", or "block" (runs until ended), after STUB_{upper}.
+echo "$$ $*" >>"$STUB_DIR/{name}.calls"
+case "${{STUB_{upper}:-ok}}" in
+fail) exit 1 ;;
+block) : >"$STUB_DIR/{name}.started"; sleep 3600; exit 1 ;;
+esac
+exit 0
+"""
+
+
+def checkout(tmp):
+    """A checkout of the scripts (and the e2e drivers) in tmp, with scripts/setup and
+    scripts/check-format stood in for; returns its folder and a folder of stand-ins for cmake
+    and ctest to put first in PATH."""
+    co = tmp / "checkout"
+    shutil.copytree(SCRIPTS, co / "scripts", symlinks=True)
+    for e2e in ("support", "roundtrip"):
+        shutil.copytree(REPO / "tests/e2e" / e2e, co / "tests/e2e" / e2e, symlinks=True)
+    for stand_in in ("setup", "check-format"):
+        (co / "scripts" / stand_in).write_text("#!/bin/sh\nexit 0\n")
+    stubs = tmp / "stubs"
+    stubs.mkdir()
+    for name in ("cmake", "ctest"):
+        (stubs / name).write_text(STUB.format(name=name, upper=name.upper()))
+        (stubs / name).chmod(0o755)
+    return co, stubs
+
+
+class RunScriptsTest(OwnedProcesses):
+    """scripts/test and scripts/demo remove only what is theirs, run one at a time per checkout,
+    hold the i386 root for the whole run, and leave nothing running after they end."""
+
+    def setUp(self):
+        super().setUp()
+        self.co, self.stubs = checkout(self.tmp)
+        self.cache = self.tmp / "cache"
+        self.root = stand_in_root(self.cache)
+
+    def stub_env(self, **extra):
+        return self.env(PATH=f"{self.stubs}:{os.environ['PATH']}", STUB_DIR=str(self.stubs),
+                        VX_WIN32_ROOT_CACHE=str(self.cache), **extra)
+
+    def start_test(self, **extra):
+        """scripts/test of the checkout, in a process group of its own, until its native tests
+        (ctest, stood in for) run; returns it."""
+        out = open(self.tmp / "test.log", "w")
+        self.addCleanup(out.close)
+        run_ = subprocess.Popen([str(self.co / "scripts/test")], env=self.stub_env(
+            STUB_CTEST="block", **extra), stdin=subprocess.DEVNULL, stdout=out, stderr=out,
+            start_new_session=True)
+        self.addCleanup(lambda: run_.poll() is None and (run_.kill(), run_.wait()))
+        started = self.stubs / "ctest.started"
+        wait_until(lambda: started.exists() or run_.poll() is not None, "the native tests start")
+        self.assertTrue(started.exists(), (self.tmp / "test.log").read_text())
+        started.unlink()
+        return run_
+
+    def test_test_leaves_an_inherited_session_folder(self):
+        foreign = self.tmp / "session-of-someone"
+        foreign.mkdir()
+        (foreign / "value.txt").write_text("mine")
+        result = run([str(self.co / "scripts/test")],
+                     self.stub_env(STUB_CMAKE="fail", VX_WIN32_SESSION=str(foreign)))
+        self.assertIn("FAILED: build native", result.stdout)
+        self.assertEqual((foreign / "value.txt").read_text(), "mine")
+        self.assert_nothing_left("scripts/test ended")
+
+    def test_second_test_run_of_one_checkout_stops(self):
+        first = self.start_test()
+        second = run([str(self.co / "scripts/test")], self.stub_env(STUB_CTEST="block"), timeout=60)
+        self.assertNotEqual(second.returncode, 0)
+        self.assertIn(f"pid {first.pid}", second.stderr)
+        self.assertIn("another run", second.stderr)
+        # The first run's results are its own still, and it goes on.
+        self.assertIsNone(first.poll())
+        self.assertFalse((self.stubs / "ctest.started").exists())
+        self.assertIn("PASS build native", (self.co / "build/results/checks.txt").read_text())
+
+    def test_test_holds_the_root_to_its_end(self):
+        self.start_test()
+        self.assertTrue(lock_is_held(self.root / "lock"), "the root is not held during the tests")
+
+    def test_test_leaves_nothing_running(self):
+        for name, send in ENDINGS:
+            with self.subTest(signal=name):
+                test_run = self.start_test()
+                self.assertTrue(any("Xvfb" in c for c in processes_with(self.token).values()),
+                                "the run has no Xvfb of its own")
+                send(test_run)
+                test_run.wait(timeout=DEADLINE)
+                self.assert_nothing_left(f"{name} to scripts/test")
+
+    def test_test_uses_a_private_display(self):
+        self.start_test(DISPLAY=":7777")
+        ctest = (self.stubs / "ctest.calls").read_text().splitlines()
+        pid = int(ctest[-1].split()[0])
+        env = Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
+        display = [v for v in env if v.startswith(b"DISPLAY=")]
+        self.assertEqual(len(display), 1, display)
+        self.assertNotEqual(display[0], b"DISPLAY=:7777")
+
+    def demo(self, build):
+        (build / "build.ninja").parent.mkdir(parents=True, exist_ok=True)
+        (build / "build.ninja").write_text("")
+        prefix = self.tmp / "prefix"
+        prefix.mkdir(exist_ok=True)
+        (prefix / "system.reg").write_text("")
+        return run([str(self.co / "scripts/demo")],
+                   self.stub_env(VX_DEMO_BUILD=str(build), VX_DEMO_PREFIX=str(prefix)))
+
+    def test_demo_leaves_a_work_folder_it_did_not_make(self):
+        build = self.tmp / "build-of-someone"
+        (build / "demo").mkdir(parents=True)
+        (build / "demo/value.txt").write_text("mine")
+        result = self.demo(build)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("left as it is", result.stdout + result.stderr)
+        self.assertEqual((build / "demo/value.txt").read_text(), "mine")
+        self.assert_nothing_left("scripts/demo ended")
+
+    def test_failed_demo_leaves_nothing_running(self):
+        # Its programs missing from the build, the demo fails after its Xvfb has started.
+        result = self.demo(self.tmp / "build")
+        self.assertNotEqual(result.returncode, 0)
+        self.assertTrue((self.tmp / "build/demo/.vx-e2e-work").exists(), result.stdout)
+        self.assert_nothing_left("scripts/demo failed")
+        # Its own work folder (the mark inside) is replaced by the next demo.
+        (self.tmp / "build/demo/old.txt").write_text("")
+        result = self.demo(self.tmp / "build")
+        self.assertFalse((self.tmp / "build/demo/old.txt").exists(), result.stdout)
+
+
+class DriverDisplayTest(unittest.TestCase):
+    """The e2e drivers click on a private Xvfb, or on the display asked for by name."""
+
+    def test_display(self):
+        sys.path.insert(0, str(REPO / "tests/e2e/support"))
+        import e2e_support
+        saved = {k: os.environ.get(k) for k in ("DISPLAY", "VX_TEST_DISPLAY")}
+        self.addCleanup(lambda: [os.environ.pop(k, None) if v is None else
+                                 os.environ.__setitem__(k, v) for k, v in saved.items()])
+        os.environ.pop("VX_TEST_DISPLAY", None)
+        os.environ["DISPLAY"] = ":7777"
+        xvfb, display = e2e_support.own_display()
+        self.assertIsNotNone(xvfb)
+        self.addCleanup(lambda: (xvfb.kill(), xvfb.wait()))
+        self.assertNotEqual(display, ":7777")
+        self.assertTrue(os.path.exists("/tmp/.X11-unix/X" + display[1:]), display)
+        os.environ["VX_TEST_DISPLAY"] = ":5"
+        self.assertEqual(e2e_support.own_display(), (None, ":5"))
+
+
+@unittest.skipUnless(has_binfmt_per_namespace(), "needs Linux 6.7 (binfmt_misc per namespace)")
+class RunInRootTest(OwnedProcesses):
+    """What `win32-root run CMD` starts ends with it, however it ends; a session stop signals only
+    the processes of the session it names."""
+
+    def setUp(self):
+        super().setUp()
+        self.cache = self.tmp / "cache"
+        self.root = stand_in_root(self.cache)
+        # The machine's programs inside the stand-in root, at their own paths.
+        self.env_ = self.env(VX_WIN32_ROOT_CACHE=str(self.cache),
+                             VX_WIN32_BINDS=":".join(d for d in ("/usr", "/bin", "/lib", "/lib64")
+                                                     if os.path.isdir(d)))
+
+    def start_session(self):
+        """A session started by a starter that lives on (as scripts/test does); returns the
+        environment that makes `run` enter it."""
+        session = self.tmp / "session"
+        log = open(self.tmp / "starter.log", "w")
+        self.addCleanup(log.close)
+        starter = subprocess.Popen(
+            ["bash", "-c", '"$1" session start "$2" && : >"$2/started" && exec sleep 600',
+             "starter", WIN32_ROOT, str(session)],
+            env=self.env_, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        self.addCleanup(lambda: starter.poll() is None and (starter.kill(), starter.wait()))
+        self.addCleanup(run, [WIN32_ROOT, "session", "stop", str(session)], self.env_)
+        wait_until(lambda: (session / "started").exists() or starter.poll() is not None,
+                   "the session starts")
+        self.assertTrue((session / "started").exists(), (self.tmp / "starter.log").read_text())
+        return dict(self.env_, VX_WIN32_SESSION=str(session))
+
+    def test_run_leaves_nothing_running(self):
+        for mode in ("a namespace of its own", "a session"):
+            env = self.env_ if mode != "a session" else self.start_session()
+            for name, send in ENDINGS:
+                with self.subTest(mode=mode, signal=name):
+                    # CMD runs with a cleared environment: found by the number in its command
+                    # line, which its child (a process of CMD's own) carries too.
+                    started = self.tmp / "started"
+                    started.unlink(missing_ok=True)
+                    cmd = f'sleep {self.number} & : >{started}; wait'
+                    # From a folder seen inside the root (run keeps the caller's folder).
+                    p = subprocess.Popen([WIN32_ROOT, "run", "sh", "-c", cmd, "sh"], env=env,
+                                         cwd=self.tmp, stdin=subprocess.DEVNULL,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                         start_new_session=True)
+                    self.addCleanup(lambda p=p: p.poll() is None and (p.kill(), p.wait()))
+                    wait_until(lambda: started.exists() or p.poll() is not None, "CMD starts")
+                    self.assertTrue(started.exists(), p.poll())
+                    wait_until(lambda: any(c.startswith("sleep 3600.")
+                                           for c in processes_with(self.number.encode()).values()),
+                               "CMD's child runs")
+                    send(p)
+                    p.wait(timeout=DEADLINE)
+                    wait_until(lambda: not processes_with(self.number.encode()),
+                               f"CMD and its child end after {name} to win32-root run",
+                               LEFTOVER_DEADLINE)
+                    if mode != "a session":  # the session's holder carries the mark too
+                        self.assert_nothing_left(f"{name} to win32-root run")
+
+    def test_session_stop_signals_only_the_sessions_processes(self):
+        # A session folder left over (say, from before a reboot) whose pid files now name
+        # processes of someone else's.
+        session = self.tmp / "session"
+        session.mkdir()
+        others = [subprocess.Popen(["sleep", "3600"], env=self.env()) for _ in range(2)]
+        for p in others:
+            self.addCleanup(lambda p=p: (p.kill(), p.wait()))
+        (session / "root").write_text(str(self.root / "root") + "\n")
+        (session / "pid").write_text(f"{others[0].pid}\n")
+        (session / "inner").write_text(f"{others[1].pid}\n")
+        # Start times recorded for the processes that had those pids before: not these.
+        (session / "pid-started").write_text("1\n")
+        (session / "inner-started").write_text("2\n")
+        result = run([WIN32_ROOT, "session", "stop", str(session)], self.env_)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(all(p.poll() is None for p in others), "a foreign process was signalled")
+        # An older session folder (no start times at all) is not signalled either.
+        (session / "pid").write_text(f"{others[0].pid}\n")
+        (session / "inner").write_text(f"{others[1].pid}\n")
+        run([WIN32_ROOT, "session", "stop", str(session)], self.env_)
+        self.assertTrue(all(p.poll() is None for p in others), "a foreign process was signalled")
+        # A folder that is no session folder gets nothing written or removed.
+        foreign = self.tmp / "documents"
+        foreign.mkdir()
+        (foreign / "pid").write_text(f"{others[0].pid}\n")
+        run([WIN32_ROOT, "session", "stop", str(foreign)], self.env_)
+        self.assertEqual(sorted(p.name for p in foreign.iterdir()), ["pid"])
+        self.assertIsNone(others[0].poll())
+
+
+class TextsTest(TempCase):
+    """The scripts say why they stop, with a remedy, and take no option for a folder."""
+
+    def path_without(self, *names, stand_ins=None):
+        """A PATH of one folder: the machine's programs except names, and stand_ins (name: text
+        of a shell script)."""
+        bin_ = Path(tempfile.mkdtemp(dir=self.tmp, prefix="bin."))
+        for name, text in (stand_ins or {}).items():
+            (bin_ / name).write_text(text)
+            (bin_ / name).chmod(0o755)
+        for d in os.environ["PATH"].split(":"):
+            if not os.path.isdir(d):
+                continue
+            for name in os.listdir(d):
+                if name not in names and not os.path.lexists(bin_ / name):
+                    (bin_ / name).symlink_to(os.path.join(d, name))
+        return str(bin_)
+
+    def test_wine_prefix_says_why_and_leaves_no_half_prefix(self):
+        target = self.tmp / "prefix"
+        result = run([WINE_PREFIX, str(target)],
+                     script_env(PATH=self.path_without("wine", "wineboot", "wineserver")))
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("'wine", result.stderr)
+        self.assertIn("missing", result.stderr)
+        self.assertFalse(target.exists())
+        ok = "#!/bin/sh\nexit 0\n"
+        path = self.path_without(stand_ins={
+            "wine": ok, "wineserver": ok,
+            "wineboot": "#!/bin/sh\necho 'err: the registry cannot be made' >&2\nexit 3\n"})
+        result = run([WINE_PREFIX, str(target)], script_env(PATH=path))
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("wineboot (exit code 3)", result.stderr)
+        self.assertIn("the registry cannot be made", result.stderr)
+        self.assertFalse(target.exists(), "a folder holding only the mark is left")
+
+    def test_options_are_no_folders(self):
+        cache = self.tmp / "cache"
+        stand_in_root(cache)
+        work = self.tmp / "cwd"
+        work.mkdir()
+        env = script_env(VX_WIN32_ROOT_CACHE=str(cache))
+        for cmd in ([WINE_PREFIX, "--version"], [WINE_PREFIX, "-h"],
+                    [WIN32_ROOT, "prefix", "--help"], [WIN32_ROOT, "session", "stop", "--help"]):
+            with self.subTest(cmd=cmd[1:]):
+                result = subprocess.run(cmd, env=env, cwd=work, capture_output=True, text=True,
+                                        stdin=subprocess.DEVNULL, timeout=60)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn("usage", result.stderr)
+                self.assertEqual(list(work.iterdir()), [])
+        # A folder named like an option, after "--".
+        result = subprocess.run([WIN32_ROOT, "prefix", "--", "--odd"], env=env, cwd=work,
+                                capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue((work / "--odd/system.reg").exists())
+
+    @unittest.skipUnless(os.getuid() == 0, "only root makes an i386 root")
+    def test_make_says_why_and_how(self):
+        # Stopped before anything is fetched; a proxy that answers nothing stops a fetch anyway.
+        env = dict(VX_WIN32_ROOT_CACHE=str(self.tmp / "cache"), http_proxy="http://127.0.0.1:9",
+                   VX_WIN32_APT_DIR=str(self.tmp / "no-apt"))
+        old_kernel = {"uname": "#!/bin/sh\necho 6.1.0-28-amd64\n"}
+        cases = (
+            ("an old kernel", self.path_without(stand_ins=old_kernel),
+             ["bookworm-backports", "linux-image", "6.7"]),
+            ("no file command", self.path_without("file"), ["'file' is missing"]),
+            ("no archive", os.environ["PATH"], ["VX_WIN32_MIRROR", "VX_WIN32_APT_DIR"]),
+        )
+        for name, path, wanted in cases:
+            with self.subTest(case=name):
+                result = run([WIN32_ROOT, "make"], script_env(PATH=path, **env), timeout=60)
+                self.assertNotEqual(result.returncode, 0)
+                for w in wanted:
+                    self.assertIn(w, result.stderr)
+                self.assertNotIn("not static", result.stderr)
+
+
 class VerdictResult(unittest.TextTestResult):
     """Keeps one verdict per case (a case fails when any of its subtests fails)."""
 
@@ -338,6 +735,10 @@ class VerdictResult(unittest.TextTestResult):
 
 
 def main():
+    # Run as a background job (scripts/test runs it so), this process and all it starts ignore
+    # SIGINT; the scripts under test are run as a shell's foreground job is, where Ctrl-C counts.
+    if signal.getsignal(signal.SIGINT) is signal.SIG_IGN:
+        signal.signal(signal.SIGINT, signal.default_int_handler)
     parser = argparse.ArgumentParser()
     parser.add_argument("--checks", help="file to append one verdict line per case to")
     args, rest = parser.parse_known_args()

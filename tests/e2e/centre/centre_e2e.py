@@ -18,8 +18,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from e2e_support import (KEY, SSL_FILES, Wine, own_display, published, screenshot,  # noqa: E402
-                         stop, wait_exit, wait_for)
+from e2e_support import (KEY, SSL_FILES, Wine, end_on_signals, fresh_work,  # noqa: E402
+                         own_display, published, screenshot, stop, wait_exit, wait_for)
 
 failures = []
 
@@ -61,11 +61,11 @@ def main():
     a = ap.parse_args()
 
     work = a.work
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+    end_on_signals()
+    fresh_work(work)
     os.makedirs(a.artifacts, exist_ok=True)
 
-    xvfb, display = own_display(140, 170)
+    xvfb, display = own_display()
 
     # Under scripts/wine-isolated (as ctest runs it) the test's own prefix is in WINEPREFIX.
     prefix = os.environ.get("WINEPREFIX") if os.environ.get("VX_WINE_ISOLATED") else ""

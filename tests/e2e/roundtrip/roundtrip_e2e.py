@@ -31,8 +31,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from e2e_support import (SSL_FILES, Wine, own_display, published, screenshot, stop,  # noqa: E402
-                         wait_exit, wait_for)
+from e2e_support import (SSL_FILES, Wine, end_on_signals, fresh_work, own_display,  # noqa: E402
+                         published, screenshot, stop, wait_exit, wait_for)
 
 CODE = "600000.SH"
 DAILY = 8  # the host's data type of daily bars
@@ -67,8 +67,6 @@ class Setup:
     def __init__(self, a, display):
         self.a = a
         work = a.work
-        shutil.rmtree(work, ignore_errors=True)
-        os.makedirs(work)
         if a.prefix:
             prefix = a.prefix
         elif os.environ.get("VX_WINE_ISOLATED") and os.environ.get("WINEPREFIX"):
@@ -408,12 +406,15 @@ def main():
     ap.add_argument("--keep-open", action="store_true")
     a = ap.parse_args()
     demo = a.demo
+    end_on_signals()
+    fresh_work(a.work)
 
-    xvfb, display = own_display(170, 200)
+    xvfb, display = own_display()
     keep_open = a.keep_open and xvfb is None
 
-    s = Setup(a, display)
+    s = None
     try:
+        s = Setup(a, display)
         if demo:
             round_trip(s, a.artifacts, keep_open)
         else:
@@ -421,10 +422,13 @@ def main():
             round_trip(s, a.artifacts, False)
             port_taken(s)
     finally:
-        if not keep_open:
+        if s and not keep_open:
             stop(s.centre)
             stop(s.host)
             s.wine.kill_server()
+        elif s and keep_open and os.environ.get("VX_KEEP_OPEN_FILE"):
+            # The centre left open for the user outlives the demo: its run's leftovers stay.
+            open(os.environ["VX_KEEP_OPEN_FILE"], "w").close()
         if xvfb:
             xvfb.kill()
     if demo:

@@ -1,10 +1,14 @@
 """What the end-to-end scripts of the control centre share: a Wine runner over one prefix, an X
 display of the test's own, waits on conditions up to a deadline, the centre's published registry
-values, stopping a started program and a screenshot of the window."""
+values, stopping a started program and a screenshot of the window; the work folder of a
+driver, and its end on a signal."""
 
 import os
+import select
+import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -60,21 +64,64 @@ class Wine:
         return values
 
 
-def own_display(first, last):
-    """The display to use: $DISPLAY when set, else a fresh Xvfb on the first free number in
-    [first, last). Returns (the Xvfb process or None, the display)."""
-    display = os.environ.get("DISPLAY", "")
-    if display:
-        return None, display
-    for n in range(first, last):
-        if not os.path.exists("/tmp/.X11-unix/X%d" % n):
+def own_display():
+    """The display to use: the one VX_TEST_DISPLAY names (asked for by name, e.g. ":0"), else a
+    private Xvfb on a display number that it picks itself, ready when this returns, and ended
+    with this process however it ends. Returns (the Xvfb process or None, the display)."""
+    asked = os.environ.get("VX_TEST_DISPLAY", "")
+    if asked:
+        return None, asked
+    ready, ready_w = os.pipe()
+    cmd = ["Xvfb", "-displayfd", str(ready_w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"]
+    if shutil.which("setpriv"):
+        cmd = ["setpriv", "--pdeathsig", "KILL"] + cmd
+    xvfb = subprocess.Popen(cmd, pass_fds=(ready_w,), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(ready_w)
+    number = b""
+    end = time.monotonic() + 30
+    while not number.endswith(b"\n") and time.monotonic() < end:
+        if not select.select([ready], [], [], max(0.0, end - time.monotonic()))[0]:
             break
-    xvfb = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1280x1024x24", "-nolisten",
-                             "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    if not wait_for(lambda: os.path.exists("/tmp/.X11-unix/X%d" % n) or xvfb.poll() is not None,
-                    30):
-        print("Xvfb :%d did not open its socket within 30 s" % n, flush=True)
-    return xvfb, ":%d" % n
+        chunk = os.read(ready, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(ready)
+    if not number.strip().isdigit():
+        print("Xvfb did not start within 30 s", flush=True)
+        return xvfb, ":0.invalid"
+    return xvfb, ":" + number.strip().decode()
+
+
+WORK_MARK = ".vx-e2e-work"
+
+
+def fresh_work(path):
+    """Makes path an empty work folder of this driver's (its mark inside). An old one is
+    replaced only when a driver made it (the mark) or it is empty; anything else there is left
+    as it is and the driver ends with exit code 2."""
+    if os.path.islink(path) or (os.path.exists(path) and not os.path.isdir(path)):
+        sys.exit("work folder %s is not a folder: left as it is" % path)
+    if os.path.isdir(path):
+        try:
+            entries = os.listdir(path)
+        except OSError as e:
+            sys.exit("work folder %s cannot be read (%s): left as it is" % (path, e))
+        if entries and WORK_MARK not in entries:
+            sys.exit("work folder %s holds files that no test driver made: left as it is; "
+                     "give another --work folder, or empty it" % path)
+        shutil.rmtree(path)
+    os.makedirs(path)
+    open(os.path.join(path, WORK_MARK), "w").close()
+
+
+def end_on_signals():
+    """SIGTERM and SIGHUP end the driver as Ctrl-C does: through its cleanup (finally)."""
+    def end(signum, frame):
+        sys.exit(128 + signum)
+    for s in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(s, end)
 
 
 def wait_for(fn, seconds=15, interval=0.1):
