@@ -370,8 +370,10 @@ TEST(DatFileTest, DamagedFileIsKeptBesideBeforeTheFirstSave) {
   const std::string golden = FromHex(kGoldenHex);
   std::string flipped = golden;
   flipped[20] = static_cast<char>(flipped[20] ^ 1);
-  std::string newer = ImageOf(Body().N(0).bytes, /*version=*/2);
-  const std::string damaged[] = {flipped, newer, golden.substr(0, 10)};
+  const std::string newer = ImageOf(Body().N(0).bytes, /*version=*/2);
+  // Header and CRC pass, the body fails after it was unscrambled: kept as it was on disk.
+  const std::string inconsistent = ImageOf(Body().N(1).Text("S").N(2).Text("k").Text("v").bytes);
+  const std::string damaged[] = {flipped, newer, golden.substr(0, 10), inconsistent};
   std::vector<std::string> kept_before;
   for (const std::string& bytes : damaged) {
     SCOPED_TRACE(ToHex(bytes));
