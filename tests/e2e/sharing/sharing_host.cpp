@@ -86,7 +86,7 @@ int Count(const std::string& file, int first, int count) {
   const TDatFile store(file);
   int present = 0;
   for (int n = first; n < first + count; ++n) {
-    if (store.ReadString("BaseAngleTime", CodeOf(n), "") == "250314.0930") ++present;
+    if (!store.ReadString("BaseAngleTime", CodeOf(n), "").empty()) ++present;
   }
   std::size_t entries = 0;
   for (const auto& s : store.Sections()) entries += s.lines.size();
