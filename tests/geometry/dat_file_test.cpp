@@ -359,6 +359,13 @@ TEST(DatFileTest, StoreThatCouldNotReadItsFileNeverSavesOverIt) {
   again.WriteString("BaseAngleTime", "new", "2");
   ASSERT_EQ(TDatFile(path).Sections().size(), 1u);
   EXPECT_EQ(TDatFile(path).Sections()[0].lines.size(), 21u);
+
+  // Through the system: a name that exists but is no file cannot be read; a missing folder is a
+  // missing file.
+  const std::string folder = dir.Path("folder.dat");
+  std::filesystem::create_directory(folder);
+  EXPECT_FALSE(TDatFile(folder).Saveable());
+  EXPECT_TRUE(TDatFile(dir.Path("none") + platform::PathSeparator() + "x.dat").Saveable());
 }
 
 // A file that was read but failed its checks: the first save keeps its bytes beside it under a
