@@ -3,6 +3,7 @@
 #include <SimpleIni.h>
 
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "common/one_line.h"
@@ -17,8 +18,24 @@ struct IniFile::Impl {
 
 IniFile::IniFile(std::string path) : path_(std::move(path)), impl_(std::make_unique<Impl>()) {
   impl_->ini.SetSpaces(false);
-  std::string text;
-  if (platform::ReadWholeFile(path_, text)) impl_->ini.LoadData(text);
+  // One read answers both whether the file exists and what it holds. A file that exists but
+  // could not be read (or whose reading threw) reads as empty and is never saved over.
+  try {
+    std::string text;
+    switch (platform::ReadFileContents(path_, text)) {
+      case platform::FileRead::Missing:
+        break;
+      case platform::FileRead::Failed:
+        unreadable_ = true;
+        break;
+      case platform::FileRead::Read:
+        if (impl_->ini.LoadData(text) < 0) unreadable_ = true;
+        break;
+    }
+  } catch (...) {
+    unreadable_ = true;
+  }
+  if (unreadable_) impl_->ini.Reset();
 }
 
 IniFile::~IniFile() = default;
@@ -30,7 +47,15 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
   return v ? std::string(v) : std::string(fallback);
 }
 
+void IniFile::RequireSaveable() const {
+  if (unreadable_) {
+    throw std::system_error(std::make_error_code(std::errc::io_error),
+                            "INI file " + path_ + " could not be read and is not saved over");
+  }
+}
+
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  RequireSaveable();
   if (!IsSafeKey(section) || !IsSafeKey(key) || !IsSafeValue(value)) {
     throw std::invalid_argument("INI section, key or value would change the file's lines");
   }
@@ -42,6 +67,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {
+  RequireSaveable();
   const std::string s(section), k(key);
   if (impl_->ini.Delete(s.c_str(), k.c_str(), false)) Save();
 }
@@ -58,6 +84,7 @@ bool IniFile::IsSafeKey(std::string_view key) {
 bool IniFile::IsSafeValue(std::string_view value) { return !HasLineBreakOrNul(value); }
 
 void IniFile::Save() {
+  RequireSaveable();
   std::string text;
   if (impl_->ini.Save(text, false) < 0) throw std::runtime_error("INI text could not be built");
   platform::ReplaceFileAtomically(path_, text);

@@ -28,7 +28,8 @@ std::string ReadIniValue(const std::string& path, std::string_view section, std:
 
 class IniFile {
  public:
-  // Loads the file when it exists; a missing or unreadable file reads as empty.
+  // Loads the file when it exists; a missing or unreadable file reads as empty. A file that
+  // exists but could not be read is never saved over: every write then throws.
   explicit IniFile(std::string path);
   ~IniFile();
   IniFile(const IniFile&) = delete;
@@ -43,11 +44,16 @@ class IniFile {
   // Sets the value (adding the section and key when missing) and rewrites the file.
   // Throws std::invalid_argument for a section, key or value that would change the file's
   // structure (see IsSafeKey, IsSafeValue) and std::system_error when the file cannot be written;
-  // the file is unchanged then.
+  // the file is unchanged then, and this object too when its file could not be read.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
   // Removes the key and rewrites the file when it was there; a missing section or key is no error.
+  // Throws as WriteString does when the file could not be read.
   void DeleteKey(std::string_view section, std::string_view key);
+
+  // Throws std::system_error (std::errc::io_error) naming the file when it exists but could not
+  // be read, so a change of several files can be refused before any of them is written.
+  void RequireSaveable() const;
 
   // A section or key name that reads back as itself: no line break, NUL, "=" or "]", no leading
   // "[", ";" or "#" (a header or comment line), no leading or trailing blanks.
@@ -59,6 +65,7 @@ class IniFile {
   void Save();
 
   std::string path_;
+  bool unreadable_ = false;  // the file exists but could not be read
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

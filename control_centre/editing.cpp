@@ -108,10 +108,14 @@ void TForm1::upDateDAY_SorvanePClick() {
     return;
   }
   const bool on = FView.Checked(Ctl::showPrice_SW);
-  common::IniFile(common::DataFilePath(FEnv, common::kDayCutRateFile))
-      .WriteString(FCurrentSection, *key, common::DayCutRateText(rate, on));
-  common::IniFile(common::DataFilePath(FEnv, common::kDayCutDateFile))
-      .WriteString(FCurrentSection, *key, common::DayCutDateText(FView.DateTime(Ctl::zeroPoint1)));
+  // Both files are read first: one that could not be read stops the save before either is
+  // written.
+  common::IniFile rates(common::DataFilePath(FEnv, common::kDayCutRateFile));
+  common::IniFile dates(common::DataFilePath(FEnv, common::kDayCutDateFile));
+  rates.RequireSaveable();
+  dates.RequireSaveable();
+  rates.WriteString(FCurrentSection, *key, common::DayCutRateText(rate, on));
+  dates.WriteString(FCurrentSection, *key, common::DayCutDateText(FView.DateTime(Ctl::zeroPoint1)));
   FView.SetText(Ctl::showMsgline, code + kSavedDayCut);
   ClickHostChart();
 }
@@ -199,10 +203,12 @@ void TForm1::DelOnDAYSorvaneClick() {
   const std::optional<std::string> key =
       ConfirmDelete(FEnv, FView, FView.Text(Ctl::txtPr_ID), Ctl::showMsgline);
   if (!key) return;
-  common::IniFile(common::DataFilePath(FEnv, common::kDayCutDateFile))
-      .DeleteKey(FCurrentSection, *key);
-  common::IniFile(common::DataFilePath(FEnv, common::kDayCutRateFile))
-      .DeleteKey(FCurrentSection, *key);
+  common::IniFile dates(common::DataFilePath(FEnv, common::kDayCutDateFile));
+  common::IniFile rates(common::DataFilePath(FEnv, common::kDayCutRateFile));
+  dates.RequireSaveable();
+  rates.RequireSaveable();
+  dates.DeleteKey(FCurrentSection, *key);
+  rates.DeleteKey(FCurrentSection, *key);
   FView.SetText(Ctl::txtPr_ID, "");
 }
 

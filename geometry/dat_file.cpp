@@ -1,13 +1,18 @@
 #include "geometry/dat_file.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "geometry/crc32.h"
 #include "platform/fs.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -44,6 +49,21 @@ bool KeyOfLineIs(std::string_view line, std::string_view key) {
   const std::size_t n = key.size();
   if (line.size() < n || (line.size() > n && line[n] != '=')) return false;
   return SameText(line.substr(0, n), key) && key.find('=') == std::string_view::npos;
+}
+
+// The time now (UTC) as "yyyymmdd-hhmmss".
+std::string UtcStamp() {
+  using namespace std::chrono;
+  const auto now = floor<seconds>(system_clock::now());
+  const auto day = floor<days>(now);
+  const year_month_day ymd{day};
+  const hh_mm_ss hms{now - day};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02u%02u-%02d%02d%02d", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+                static_cast<int>(hms.seconds().count()));
+  return text;
 }
 
 const TDatSection* FindSection(const std::vector<TDatSection>& sections, std::string_view name) {
@@ -86,13 +106,6 @@ bool DatReader::ReadText(std::string_view& text) {
   return true;
 }
 
-bool ReadStreamString(DatReader& reader, std::string& text) {
-  std::string_view view;
-  if (!reader.ReadText(view)) return false;
-  text.assign(view);
-  return true;
-}
-
 std::string EncodeDatImage(const std::vector<TDatSection>& sections) {
   std::size_t size = kDatFileMinSize;
   for (const auto& s : sections) {
@@ -121,8 +134,15 @@ std::string EncodeDatImage(const std::vector<TDatSection>& sections) {
   return image;
 }
 
-bool DecodeDatImage(std::string image, std::vector<TDatSection>& sections) {
-  sections.clear();
+namespace {
+
+// The one reader of a file image. Checks the size, magic, version and CRC, unscrambles the body
+// where it lies and walks every section and entry to the end of the last: `on_section(name)`
+// for each section answers whether `on_entry(key, value)` is to see that section's entries
+// (views into the image). False when a check fails or a count or length is negative or runs
+// past the body; the image then holds its bytes as they were given.
+template <typename OnSection, typename OnEntry>
+bool WalkDatImage(std::string& image, OnSection&& on_section, OnEntry&& on_entry) {
   const std::size_t n = image.size();
   if (n < kDatFileMinSize) return false;
   if (std::memcmp(image.data(), kDatFileMagic.data(), kDatFileMagic.size()) != 0) return false;
@@ -135,28 +155,56 @@ bool DecodeDatImage(std::string image, std::vector<TDatSection>& sections) {
   const std::size_t body_size = n - 4 - kDatFileHeaderSize;
   ScrambleBuffer(bytes + kDatFileHeaderSize, body_size);
   DatReader reader(std::string_view(image.data() + kDatFileHeaderSize, body_size));
-  std::int32_t section_count = 0;
-  if (!reader.ReadInt32(section_count) || section_count < 0) return false;
-  std::vector<TDatSection> result;
-  std::string_view name;
-  std::string_view key;
-  std::string_view value;
-  // Every record read consumes at least four bytes, so these loops end with the body even when
-  // a count claims more than it holds.
-  for (std::int32_t i = 0; i < section_count; ++i) {
-    std::int32_t entry_count = 0;
-    if (!reader.ReadText(name) || !reader.ReadInt32(entry_count) || entry_count < 0) return false;
-    TDatSection& s = result.emplace_back();
-    s.name.assign(name);
-    for (std::int32_t j = 0; j < entry_count; ++j) {
-      if (!reader.ReadText(key) || !reader.ReadText(value)) return false;
-      std::string& line = s.lines.emplace_back();
-      line.reserve(key.size() + 1 + value.size());
-      line.append(key).append(1, '=').append(value);
+  const auto walk = [&] {
+    std::int32_t section_count = 0;
+    if (!reader.ReadInt32(section_count) || section_count < 0) return false;
+    std::string_view name;
+    std::string_view key;
+    std::string_view value;
+    // Every record read consumes at least four bytes, so these loops end with the body even
+    // when a count claims more than it holds.
+    for (std::int32_t i = 0; i < section_count; ++i) {
+      std::int32_t entry_count = 0;
+      if (!reader.ReadText(name) || !reader.ReadInt32(entry_count) || entry_count < 0) {
+        return false;
+      }
+      const bool entries_wanted = on_section(name);
+      for (std::int32_t j = 0; j < entry_count; ++j) {
+        if (!reader.ReadText(key) || !reader.ReadText(value)) return false;
+        if (entries_wanted) on_entry(key, value);
+      }
     }
-  }
-  sections = std::move(result);
-  return true;
+    return true;
+  };
+  if (walk()) return true;
+  ScrambleBuffer(bytes + kDatFileHeaderSize, body_size);  // scrambling undoes itself
+  return false;
+}
+
+// DecodeDatImage on an image that it unscrambles where it lies; a failed decode leaves the image
+// as it was given.
+bool DecodeImageInPlace(std::string& image, std::vector<TDatSection>& sections) {
+  sections.clear();
+  std::vector<TDatSection> result;
+  const bool ok = WalkDatImage(
+      image,
+      [&](std::string_view name) {
+        result.emplace_back().name.assign(name);
+        return true;
+      },
+      [&](std::string_view key, std::string_view value) {
+        std::string& line = result.back().lines.emplace_back();
+        line.reserve(key.size() + 1 + value.size());
+        line.append(key).append(1, '=').append(value);
+      });
+  if (ok) sections = std::move(result);
+  return ok;
+}
+
+}  // namespace
+
+bool DecodeDatImage(std::string image, std::vector<TDatSection>& sections) {
+  return DecodeImageInPlace(image, sections);
 }
 
 namespace {
@@ -164,48 +212,28 @@ namespace {
 // FindDatImageValue on an image that it unscrambles where it lies.
 std::optional<std::string> FindValueInImage(std::string& image, std::string_view section,
                                             std::string_view key) {
-  const std::size_t n = image.size();
-  if (n < kDatFileMinSize) return std::nullopt;
-  if (std::memcmp(image.data(), kDatFileMagic.data(), kDatFileMagic.size()) != 0) {
-    return std::nullopt;
-  }
-  auto* bytes = reinterpret_cast<unsigned char*>(image.data());
-  const unsigned version = bytes[4] | static_cast<unsigned>(bytes[5]) << 8;
-  if (version > kDatFileVersion) return std::nullopt;
-  if (GetUInt32(bytes + n - 4) != Crc32(bytes, n - 4)) return std::nullopt;
-
-  const std::size_t body_size = n - 4 - kDatFileHeaderSize;
-  ScrambleBuffer(bytes + kDatFileHeaderSize, body_size);
-  DatReader reader(std::string_view(image.data() + kDatFileHeaderSize, body_size));
-  std::int32_t section_count = 0;
-  if (!reader.ReadInt32(section_count) || section_count < 0) return std::nullopt;
   bool section_seen = false;  // only the first section of that name counts
   bool found = false;
   std::string_view found_key;
   std::string_view found_value;
-  std::string_view name;
-  std::string_view k;
-  std::string_view v;
-  // The whole body is walked, as DecodeDatImage does, so that an inconsistency after the entry
-  // still makes the image read as empty.
-  for (std::int32_t i = 0; i < section_count; ++i) {
-    std::int32_t entry_count = 0;
-    if (!reader.ReadText(name) || !reader.ReadInt32(entry_count) || entry_count < 0) {
-      return std::nullopt;
-    }
-    const bool look = !section_seen && SameText(name, section);
-    section_seen = section_seen || look;
-    for (std::int32_t j = 0; j < entry_count; ++j) {
-      if (!reader.ReadText(k) || !reader.ReadText(v)) return std::nullopt;
-      // The store keeps key "=" value as one line and takes the key up to its first "=".
-      if (look && !found && KeyOfLineIs(k, key)) {
-        found = true;
-        found_key = k;
-        found_value = v;
-      }
-    }
-  }
-  if (!found) return std::nullopt;
+  // The whole body is walked, so that an inconsistency after the entry still makes the image
+  // read as empty.
+  const bool ok = WalkDatImage(
+      image,
+      [&](std::string_view name) {
+        const bool look = !section_seen && SameText(name, section);
+        section_seen = section_seen || look;
+        return look;
+      },
+      [&](std::string_view k, std::string_view v) {
+        // The store keeps key "=" value as one line and takes the key up to its first "=".
+        if (!found && KeyOfLineIs(k, key)) {
+          found = true;
+          found_key = k;
+          found_value = v;
+        }
+      });
+  if (!ok || !found) return std::nullopt;
   const std::size_t eq = found_key.find('=');
   if (eq == std::string_view::npos) return std::string(found_value);
   std::string value(found_key.substr(eq + 1));
@@ -238,20 +266,23 @@ std::string ReadDatFileValue(const std::string& file_name, std::string_view sect
     std::unique_lock<std::mutex> kept(g_kept_image_mutex, std::try_to_lock);
     std::string own;
     std::string& image = kept.owns_lock() ? g_kept_image : own;
-    std::optional<std::string> value;
-    if (platform::FileExists(file_name) && platform::ReadWholeFile(file_name, image)) {
-      value = FindValueInImage(image, section, key);
+    // A buffer grown past kKeptImageCapacity is given back however the call ends, also when
+    // copying the value throws.
+    struct GiveBackOversized {
+      std::string& image;
+      ~GiveBackOversized() {
+        if (image.capacity() > kKeptImageCapacity) std::string().swap(image);
+      }
+    } give_back{image};
+    if (platform::ReadFileContents(file_name, image) == platform::FileRead::Read) {
+      if (auto value = FindValueInImage(image, section, key)) return std::move(*value);
     }
-    if (image.capacity() > kKeptImageCapacity) std::string().swap(image);
-    if (value) return std::move(*value);
   } catch (...) {
   }
   return std::string(def);
 }
 
-TDatFile::TDatFile(std::string file_name) : FFileName(std::move(file_name)) {
-  if (platform::FileExists(FFileName)) Load();
-}
+TDatFile::TDatFile(std::string file_name) : FFileName(std::move(file_name)) { Load(); }
 
 void TDatFile::Clear() { FSections.clear(); }
 
@@ -266,22 +297,60 @@ std::vector<std::string>& TDatFile::GetSection(std::string_view name) {
 
 void TDatFile::Load() {
   // Whatever goes wrong here (a file that cannot be read, memory running out) leaves the store
-  // empty and is not passed on.
+  // empty and is not passed on; a file that exists but could not be read is then never saved
+  // over. One read answers both whether the file exists and what it holds, so a file that
+  // vanishes between two looks is not taken for a missing one.
   try {
     std::string image;
-    if (!platform::ReadWholeFile(FFileName, image) ||
-        !DecodeDatImage(std::move(image), FSections)) {
-      Clear();
+    switch (platform::ReadFileContents(FFileName, image)) {
+      case platform::FileRead::Missing:
+        return;
+      case platform::FileRead::Failed:
+        FUnreadable = true;
+        return;
+      case platform::FileRead::Read:
+        if (!DecodeImageInPlace(image, FSections)) FDamagedImage = std::move(image);
+        return;
     }
   } catch (...) {
     Clear();
+    FUnreadable = true;
   }
 }
 
+bool TDatFile::Saveable() const { return !FUnreadable; }
+
+void TDatFile::KeepDamagedFile() {
+  if (FDamagedImage.empty()) return;  // an empty file holds nothing to keep
+  static std::atomic<unsigned> counter{0};
+  const std::string stem = FFileName + ".damaged-" + UtcStamp() + "-" +
+                           std::to_string(platform::CurrentProcessId()) + "-";
+  // The process id and this process's counter make the name one that no other running writer
+  // takes; a name left by an earlier process is passed over.
+  for (int attempt = 0;; ++attempt) {
+    const std::string kept = stem + std::to_string(counter.fetch_add(1));
+    if (platform::FileExists(kept) || platform::DirectoryExists(kept)) {
+      if (attempt < 100) continue;
+      throw std::system_error(std::make_error_code(std::errc::file_exists),
+                              "cannot keep the damaged file " + FFileName + " beside it");
+    }
+    platform::ReplaceFileAtomically(kept, FDamagedImage);
+    break;
+  }
+  FDamagedImage = std::string();
+}
+
 void TDatFile::Save() {
+  if (FUnreadable) {
+    throw std::system_error(
+        std::make_error_code(std::errc::io_error),
+        "parameter data file " + FFileName + " could not be read and is not saved over");
+  }
   const std::string folder = platform::FolderOf(FFileName);
   // A folder that is still missing makes the replace below fail and throw.
   if (!folder.empty() && !platform::DirectoryExists(folder)) platform::CreateDirectories(folder);
+  // A damaged file is copied beside it first; when that fails, so does the save.
+  KeepDamagedFile();
   // Written under a name unique to this writer, flushed, then put in place of the old file in
   // one step: a reader always finds the old or the new contents, and a failure leaves the old
   // file and no temporary file.

@@ -14,6 +14,9 @@
 // A store loads the file when it is created and saves the whole store at every write. A file
 // that is missing, too short, foreign, of a newer version, damaged or inconsistent (a count or
 // length that is negative or runs past the body) loads as an empty store and reports nothing.
+// What that costs a save: a missing file is simply created; a file that exists but could not be
+// read is never saved over (every write throws); a file that was read but failed its checks is
+// first kept beside it as "<name>.damaged-<yyyymmdd-hhmmss>-<pid>-<n>" (UTC).
 // Names and keys compare without regard to ASCII letter case; every lookup takes the first
 // match; new sections and entries go to the end.
 #pragma once
@@ -51,7 +54,8 @@ class DatReader {
  public:
   explicit DatReader(std::string_view bytes) : bytes_(bytes) {}
   bool ReadInt32(std::int32_t& value);
-  // One text record as a view into the buffer.
+  // One text record as a view into the buffer. False when its length is negative or runs past
+  // the buffer.
   bool ReadText(std::string_view& text);
   std::size_t Remaining() const { return bytes_.size() - pos_; }
 
@@ -59,9 +63,6 @@ class DatReader {
   std::string_view bytes_;
   std::size_t pos_ = 0;
 };
-
-// Reads one text record. False when its length is negative or runs past the buffer.
-bool ReadStreamString(DatReader& reader, std::string& text);
 
 // One section: its name and its lines, each the key, "=" and the value. The key of a line is its
 // text before the first "=", the value the text after it.
@@ -88,7 +89,8 @@ std::optional<std::string> FindDatImageValue(std::string image, std::string_view
 // FindDatImageValue on the file at `file_name`: the same text as
 // TDatFile(file_name).ReadString(section, key, def), `def` when the file is missing, unreadable or
 // damaged or holds no such entry. Calls may run at once on several threads; the memory of the
-// image read (up to 4 MiB) is kept for the next call.
+// image read (up to 4 MiB) is kept for the next call: the one state of this unit besides the
+// CRC table.
 std::string ReadDatFileValue(const std::string& file_name, std::string_view section,
                              std::string_view key, std::string_view def);
 
@@ -99,6 +101,9 @@ class TDatFile {
  public:
   // Keeps the path exactly as given and loads the file when one of that name exists.
   explicit TDatFile(std::string file_name);
+
+  // False when the file exists but could not be read: every write then throws.
+  bool Saveable() const;
 
   // Empties the store (the file is untouched).
   void Clear();
@@ -115,7 +120,9 @@ class TDatFile {
   // Sets the entry (replacing the first line with that key, which then takes this call's letter
   // case, or appending a new line) and saves the whole store at once, also when nothing changed.
   // A failed save throws std::system_error; the file then keeps its previous contents, while this
-  // store keeps the change.
+  // store keeps the change. A store whose file could not be read never saves (std::system_error,
+  // std::errc::io_error). Before the first save over a damaged file, its bytes are kept beside
+  // it; when they cannot be, the save fails.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
   const std::string& FileName() const { return FFileName; }
@@ -124,7 +131,10 @@ class TDatFile {
  private:
   void Load();
   void Save();
+  void KeepDamagedFile();
 
   std::string FFileName;
   std::vector<TDatSection> FSections;
+  bool FUnreadable = false;   // the file exists but could not be read
+  std::string FDamagedImage;  // a damaged file's bytes, until they are kept beside it
 };

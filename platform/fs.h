@@ -7,8 +7,28 @@
 
 namespace platform {
 
-// Reads the whole file into `out`. False when it cannot be opened or read.
+// What reading a whole file found.
+enum class FileRead {
+  Read,     // the whole file is in `out`
+  Missing,  // no file of that name (nor its folder) exists
+  Failed,   // the name exists but could not be opened or read: a folder, a file without access
+            // or held by another program without read sharing
+};
+
+// Reads the whole file into `out`. A file that another program holds without read sharing is
+// tried again for up to about a second (Windows). `out` holds no defined text unless Read.
+FileRead ReadFileContents(const std::string& path, std::string& out);
+
+// ReadFileContents(path, out) == FileRead::Read.
 bool ReadWholeFile(const std::string& path, std::string& out);
+
+// Tests only: while set, ReadFileContents answers through `hook` instead of the system. A hook
+// may answer for some paths and pass the others on to SystemReadFile. Returns the previous hook.
+using FileReadHook = FileRead (*)(const std::string& path, std::string& out);
+FileReadHook SetFileReadHookForTests(FileReadHook hook);
+
+// ReadFileContents as the system answers it, without the hook.
+FileRead SystemReadFile(const std::string& path, std::string& out);
 
 bool FileExists(const std::string& path);       // a file, not a folder
 bool DirectoryExists(const std::string& path);  // a folder

@@ -41,11 +41,13 @@ std::atomic<unsigned> g_temp_counter{0};
 
 char PathSeparator() { return '/'; }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
+FileRead SystemReadFile(const std::string& path, std::string& out) {
   Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (f.fd < 0) return false;
+  if (f.fd < 0) {
+    return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Failed;
+  }
   struct stat st {};
-  if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return FileRead::Failed;
   out.clear();
   out.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
@@ -53,9 +55,9 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     const ssize_t n = ::read(f.fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return FileRead::Failed;
     }
-    if (n == 0) return true;
+    if (n == 0) return FileRead::Read;
     out.append(buf, static_cast<size_t>(n));
   }
 }

@@ -43,21 +43,53 @@ std::atomic<unsigned> g_temp_counter{0};
 
 char PathSeparator() { return '\\'; }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  Handle f(CreateFileW(Widen(path).c_str(), GENERIC_READ,
+namespace {
+
+// One try of SystemReadFile; `error` takes the system's code of a failure.
+FileRead ReadFileOnce(const std::wstring& wpath, std::string& out, DWORD& error) {
+  Handle f(CreateFileW(wpath.c_str(), GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!f.Ok()) return false;
+  if (!f.Ok()) {
+    error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileRead::Missing
+                                                                          : FileRead::Failed;
+  }
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(f.h, &size)) return false;
+  if (!GetFileSizeEx(f.h, &size)) {
+    error = GetLastError();
+    return FileRead::Failed;
+  }
   out.clear();
   out.reserve(static_cast<size_t>(size.QuadPart));
   char buf[65536];
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(f.h, buf, sizeof buf, &got, nullptr)) return false;
-    if (got == 0) return true;
+    if (!ReadFile(f.h, buf, sizeof buf, &got, nullptr)) {
+      error = GetLastError();
+      return FileRead::Failed;
+    }
+    if (got == 0) return FileRead::Read;
     out.append(buf, got);
+  }
+}
+
+}  // namespace
+
+FileRead SystemReadFile(const std::string& path, std::string& out) {
+  // Another program (a virus scanner after every write, a backup) may hold the file for a moment
+  // without read sharing or with a part locked: such a read is tried again for about a second.
+  const std::wstring wpath = Widen(path);
+  const ULONGLONG start = GetTickCount64();
+  for (DWORD wait = 1;; wait = wait < 32 ? wait * 2 : wait) {
+    DWORD error = 0;
+    const FileRead result = ReadFileOnce(wpath, out, error);
+    if (result != FileRead::Failed ||
+        (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) ||
+        GetTickCount64() - start >= 1000) {
+      return result;
+    }
+    Sleep(wait);
   }
 }
 

@@ -43,5 +43,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < sections.size(); ++i) {
     if (again[i].name != sections[i].name || again[i].lines != sections[i].lines) std::abort();
   }
+  // The one-key read walks the same image and finds what the store holds, or nothing.
+  if (!sections.empty() && !sections[0].lines.empty()) {
+    const std::string& line = sections[0].lines[0];
+    const std::string key = line.substr(0, line.find('='));
+    const auto found = FindDatImageValue(image, sections[0].name, key);
+    std::string want;
+    for (const auto& s : sections) {
+      if (SameText(s.name, sections[0].name)) {
+        for (const auto& l : s.lines) {
+          if (SameText(std::string_view(l).substr(0, l.find('=')), key)) {
+            want = l.find('=') == std::string::npos ? std::string() : l.substr(l.find('=') + 1);
+            break;
+          }
+        }
+        break;
+      }
+    }
+    if (key.find('=') == std::string::npos && (!found || *found != want)) std::abort();
+  }
   return 0;
 }

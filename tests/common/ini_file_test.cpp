@@ -6,9 +6,11 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/fs.h"
+#include "tests/support/failing_read.h"
 #include "tests/support/temp_dir.h"
 
 namespace vx_test {
@@ -31,6 +33,39 @@ std::string Unix(std::string s) {
     out += c;
   }
   return out;
+}
+
+// A file that exists but could not be read reads as empty and is never saved over: a write and
+// a delete both throw and leave its bytes. A missing file is an empty store that saves.
+TEST(IniFile, FileThatCouldNotBeReadIsNeverSavedOver) {
+  vx_test::TempDir dir;
+  const std::string path = dir.Path("vorlix_config.ini");
+  const std::string text = "[Config]\nUDP_Port=5000\nPr_ID_Port=5001\n\n[Other]\nx=1\n";
+  platform::ReplaceFileAtomically(path, text);
+  for (const auto how : {vx_test::FailingRead::How::Fails, vx_test::FailingRead::How::Throws}) {
+    vx_test::FailingRead failing(path, 1, how);
+    IniFile ini(path);
+    EXPECT_EQ(failing.Failed(), 1);
+    EXPECT_EQ(ini.ReadString("Config", "Pr_ID_Port", "def"), "def");
+    try {
+      ini.WriteString("Config", "UDP_Port", "6000");
+      ADD_FAILURE() << "the write saved over a file it could not read";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code(), std::errc::io_error);
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(ini.DeleteKey("Config", "UDP_Port"), std::system_error);
+    EXPECT_THROW(ini.RequireSaveable(), std::system_error);
+    EXPECT_EQ(ReadAll(path), text);
+  }
+  IniFile(path).WriteString("Config", "UDP_Port", "6000");
+  EXPECT_EQ(Unix(ReadAll(path)), "[Config]\nUDP_Port=6000\nPr_ID_Port=5001\n[Other]\nx=1\n");
+
+  const std::string missing = dir.Path("new.ini");
+  IniFile fresh(missing);
+  EXPECT_NO_THROW(fresh.RequireSaveable());
+  fresh.WriteString("S", "k", "v");
+  EXPECT_EQ(Unix(ReadAll(missing)), "[S]\nk=v\n");
 }
 
 TEST(IniFile, WritesKeyEqualsValueAndKeepsOtherEntriesInOrder) {

@@ -6,8 +6,10 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "tests/control_centre/form_fixture.h"
+#include "tests/support/failing_read.h"
 
 namespace vx_test {
 namespace {
@@ -149,6 +151,48 @@ TEST_F(FormTest, DayCutSaveWritesBothFilesAndKeepsOtherEntries) {
   EXPECT_EQ(Text(Ctl::lbldayCut_Rate), "0.01");
   EXPECT_EQ(Text(Ctl::lblShowPrice_SW), "OFF");
   EXPECT_EQ(Text(Ctl::lblZeroPoint1), "25/03/14");
+}
+
+// A file of the save that could not be read stops the save before either file is written (the
+// window's event loop shows the error); the zero-point saves keep their file the same way.
+TEST_F(FormTest, SavesStopWhenAFileCouldNotBeRead) {
+  StartHost();
+  const std::string rates = "[DayCutSorvane]\n600001.SH=9,ON,1.1,0.9\n";
+  const std::string dates = "[DayCutSorvane]\n600001.SH=250101\n";
+  WriteFile(common::kDayCutRateFile, rates);
+  WriteFile(common::kDayCutDateFile, dates);
+  TDatFile(Path(common::kZeroPointFile))
+      .WriteString(common::kZeroPointSection, "600001.SH", "250101.0930");
+  TDatFile(Path(common::kShiftFile)).WriteString(common::kShiftSection, "600001_6.SH", "3");
+  const std::string zero = FileText(common::kZeroPointFile);
+  const std::string shift = FileText(common::kShiftFile);
+  view_.SetText(Ctl::txtPr_ID, "600000.SH");
+  view_.SetText(Ctl::dayCut_Rate, "0.01");
+  view_.SetText(Ctl::txtShift, "5");
+  const struct {
+    const char* file;
+    Ctl button;
+  } cases[] = {
+      {common::kDayCutRateFile, Ctl::upDateDAY_SorvaneP},
+      {common::kDayCutDateFile, Ctl::upDateDAY_SorvaneP},
+      {common::kZeroPointFile, Ctl::btnZeroPointSave},
+      {common::kShiftFile, Ctl::btnZP_shift_Save},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    view_.SetText(Ctl::showMsgline, "");
+    view_.SetText(Ctl::msg10, "");
+    vx_test::FailingRead failing(Path(c.file));
+    EXPECT_THROW(view_.UserFires(c.button, Event::Click), std::system_error);
+    EXPECT_EQ(failing.Failed(), 1);
+    EXPECT_EQ(FileText(common::kDayCutRateFile), rates);
+    EXPECT_EQ(FileText(common::kDayCutDateFile), dates);
+    EXPECT_EQ(FileText(common::kZeroPointFile), zero);
+    EXPECT_EQ(FileText(common::kShiftFile), shift);
+    EXPECT_EQ(Text(Ctl::showMsgline), "") << "no success text";
+    EXPECT_EQ(Text(Ctl::msg10), "") << "no success text";
+    EXPECT_EQ(HostClicks(), 0);
+  }
 }
 
 TEST_F(FormTest, DayCutSaveRefusesAnEmptyRateOrCode) {

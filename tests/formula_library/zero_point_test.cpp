@@ -9,6 +9,7 @@
 #include "formula_library/frame.h"
 #include "geometry/dat_file.h"
 #include "platform/fs.h"
+#include "tests/support/failing_read.h"
 #include "tests/support/fake_env.h"
 #include "tests/support/request_builder.h"
 
@@ -337,6 +338,36 @@ TEST_F(ZeroPoint, FailedSaveIsReportedAndKeepsTheOldFile) {
   EXPECT_NE(log.find("\r\n2025-03-14 09:30:15:setZeroP_shift TOP Exception: EInOutError - "),
             std::string::npos)
       << log;
+}
+
+// A data file that could not be read when a setter loads it: the setter answers as for a failed
+// save, and every stored entry survives.
+TEST_F(ZeroPoint, SetterThatCouldNotReadTheFileKeepsEveryEntry) {
+  ASSERT_TRUE(platform::CreateFileIfMissing(env.Folder() + "error_log.txt"));
+  for (int i = 0; i < 10; ++i) StoreZero(std::to_string(600001 + i) + ".SH", "250314.0930");
+  StoreShift("600000_1.SH", "-15");
+  rb.param1()[0] = 250315;
+  rb.param2()[0] = 1000;
+  {
+    vx_test::FailingRead failing(ZeroFile());
+    EXPECT_EQ(vorlix::SetZeroP(env, rb.get()), -1);
+    EXPECT_EQ(failing.Failed(), 1);
+  }
+  {
+    vx_test::FailingRead failing(ShiftFile());
+    EXPECT_EQ(vorlix::SetZeroPShift(env, rb.get()), -1);
+    EXPECT_EQ(failing.Failed(), 1);
+  }
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(Zero(std::to_string(600001 + i) + ".SH"), "250314.0930");
+  EXPECT_EQ(Shift("600000_1.SH"), "-15");
+  const std::string log = Log();
+  EXPECT_EQ(log.rfind("2025-03-14 09:30:15:setZeroP TOP Exception: EInOutError - ", 0), 0u) << log;
+  EXPECT_NE(log.find("\r\n2025-03-14 09:30:15:setZeroP_shift TOP Exception: EInOutError - "),
+            std::string::npos)
+      << log;
+  // Once the file reads again, the setter stores its entry beside the others.
+  EXPECT_EQ(vorlix::SetZeroP(env, rb.get()), 1);
+  EXPECT_EQ(TDatFile(ZeroFile()).Sections()[0].lines.size(), 11u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include "geometry/crc32.h"
 #include "platform/fs.h"
+#include "tests/support/failing_read.h"
 #include "tests/support/temp_dir.h"
 #include "writer_process.h"
 
@@ -162,12 +164,14 @@ TEST(TextRecordTest, ReaderNeverLeavesTheBuffer) {
   };
   for (const auto& c : cases) {
     DatReader reader(c.bytes);
-    std::string text = "unchanged";
-    EXPECT_EQ(ReadStreamString(reader, text), c.ok) << ToHex(c.bytes);
+    std::string_view text = "unchanged";
+    EXPECT_EQ(reader.ReadText(text), c.ok) << ToHex(c.bytes);
     if (c.ok) {
       EXPECT_EQ(text, c.text);
+      EXPECT_EQ(reader.Remaining(), c.bytes.size() - 4 - c.text.size());
     } else {
       EXPECT_EQ(text, "unchanged");
+      EXPECT_EQ(reader.Remaining(), c.bytes.size()) << "a failed read moves nothing";
     }
   }
 }
@@ -320,6 +324,99 @@ TEST(DatFileTest, MissingFileReadsDefaultsAndFirstWriteCreatesFolders) {
   EXPECT_EQ(dir.List(dir.Path("a") + platform::PathSeparator() + "b"),
             std::vector<std::string>{"vorlix_15.dat"});
   EXPECT_EQ(TDatFile(path).ReadString("BaseAngleTime", "600000.SH", "def"), "230101.0930");
+}
+
+// A file that exists but could not be read (held by another program, or its read ran out of
+// memory) reads as empty and is never saved over; the next store that reads it sees every entry.
+TEST(DatFileTest, StoreThatCouldNotReadItsFileNeverSavesOverIt) {
+  vx_test::TempDir dir;
+  const std::string path = dir.Path("vorlix_15.dat");
+  {
+    TDatFile store(path);
+    for (std::size_t i = 0; i < 20; ++i) store.WriteString("BaseAngleTime", KeyNumber(i), "1");
+  }
+  const std::string before = ReadFile(path);
+  for (const auto how : {FailingRead::How::Fails, FailingRead::How::Throws}) {
+    SCOPED_TRACE(how == FailingRead::How::Fails ? "read fails" : "read throws");
+    FailingRead failing(path);
+    TDatFile store(path);
+    EXPECT_EQ(failing.Failed(), 1);
+    EXPECT_FALSE(store.Saveable());
+    EXPECT_EQ(store.ReadString("BaseAngleTime", "k0", "def"), "def");
+    try {
+      store.WriteString("BaseAngleTime", "new", "2");
+      ADD_FAILURE() << "the write saved over a file it could not read";
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code(), std::errc::io_error);
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(dir.List(dir.Path("")), std::vector<std::string>{"vorlix_15.dat"});
+  }
+  TDatFile again(path);
+  EXPECT_TRUE(again.Saveable());
+  EXPECT_EQ(again.ReadString("BaseAngleTime", "k19", "def"), "1");
+  again.WriteString("BaseAngleTime", "new", "2");
+  ASSERT_EQ(TDatFile(path).Sections().size(), 1u);
+  EXPECT_EQ(TDatFile(path).Sections()[0].lines.size(), 21u);
+
+  // Through the system: a name that exists but is no file cannot be read; a missing folder is a
+  // missing file.
+  const std::string folder = dir.Path("folder.dat");
+  std::filesystem::create_directory(folder);
+  EXPECT_FALSE(TDatFile(folder).Saveable());
+  EXPECT_TRUE(TDatFile(dir.Path("none") + platform::PathSeparator() + "x.dat").Saveable());
+}
+
+// A file that was read but failed its checks: the first save keeps its bytes beside it under a
+// name of its own, never one kept before, and then replaces it. An empty file holds nothing to
+// keep.
+TEST(DatFileTest, DamagedFileIsKeptBesideBeforeTheFirstSave) {
+  vx_test::TempDir dir;
+  const std::string path = dir.Path("vorlix_15.dat");
+  const std::string golden = FromHex(kGoldenHex);
+  std::string flipped = golden;
+  flipped[20] = static_cast<char>(flipped[20] ^ 1);
+  const std::string newer = ImageOf(Body().N(0).bytes, /*version=*/2);
+  // Header and CRC pass, the body fails after it was unscrambled: kept as it was on disk.
+  const std::string inconsistent = ImageOf(Body().N(1).Text("S").N(2).Text("k").Text("v").bytes);
+  const std::string damaged[] = {flipped, newer, golden.substr(0, 10), inconsistent};
+  std::vector<std::string> kept_before;
+  for (const std::string& bytes : damaged) {
+    SCOPED_TRACE(ToHex(bytes));
+    WriteFile(path, bytes);
+    TDatFile store(path);
+    EXPECT_TRUE(store.Sections().empty());
+    EXPECT_TRUE(store.Saveable());
+    store.WriteString("BaseAngleTime", "600000.SH", "230101.0930");
+    store.WriteString("BaseAngleTime", "600001.SH", "230101.0931");  // a second save keeps none
+    const std::vector<std::string> names = dir.List(dir.Path(""));
+    std::vector<std::string> kept;
+    for (const std::string& name : names) {
+      if (name.rfind("vorlix_15.dat.damaged-", 0) == 0) kept.push_back(name);
+    }
+    ASSERT_EQ(kept.size(), kept_before.size() + 1);
+    ASSERT_EQ(names.size(), kept.size() + 1) << "the file and the kept copies, nothing else";
+    for (const std::string& name : kept) {
+      if (std::find(kept_before.begin(), kept_before.end(), name) == kept_before.end()) {
+        EXPECT_EQ(ReadFile(dir.Path(name)), bytes) << name;
+      }
+    }
+    kept_before = kept;
+    TDatFile saved(path);
+    EXPECT_EQ(saved.ReadString("BaseAngleTime", "600000.SH", "def"), "230101.0930");
+    EXPECT_EQ(saved.Sections()[0].lines.size(), 2u);
+  }
+  // Every copy kept earlier still holds its bytes.
+  for (std::size_t i = 0; i < kept_before.size(); ++i) {
+    std::vector<std::string> contents;
+    for (const auto& name : kept_before) contents.push_back(ReadFile(dir.Path(name)));
+    EXPECT_NE(std::find(contents.begin(), contents.end(), damaged[i]), contents.end()) << i;
+  }
+
+  WriteFile(path, "");
+  TDatFile(path).WriteString("BaseAngleTime", "600000.SH", "1");
+  EXPECT_EQ(dir.List(dir.Path("")).size(), kept_before.size() + 1) << "an empty file is not kept";
 }
 
 TEST(DatFileTest, NamesAndKeysIgnoreLetterCase) {
