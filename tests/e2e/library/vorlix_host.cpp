@@ -49,6 +49,7 @@
 #include "geometry/dat_file.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
+#include "platform/win_handle.h"
 #include "platform/win_text.h"
 #include "tests/support/bare_datagram.h"
 #include "tests/support/udp_receiver.h"
@@ -199,12 +200,13 @@ int SelfTest(Library& lib) {
     reg->WriteString(lib.key, "Pr_ID_Port", std::to_string(ident.Port()));
     Check(!ident.Receive(200), "nothing sent after the conversion error");
 
-    HKEY k;
+    platform::OwnedKey k;
     const DWORD dword = 5;
     RegCreateKeyExW(HKEY_CURRENT_USER, platform::Widen(lib.key.substr(1)).c_str(), 0, nullptr, 0,
-                    KEY_WRITE, nullptr, &k, nullptr);
-    RegSetValueExW(k, L"ServiceStatus", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dword), 4);
-    RegCloseKey(k);
+                    KEY_WRITE, nullptr, k.Out(), nullptr);
+    RegSetValueExW(k.get(), L"ServiceStatus", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dword),
+                   4);
+    k.Reset();
     Check(TWLIST_15_Check(r.get()) == -1, "a value that is not text: TWLIST_15_Check returns -1");
     platform::ReadWholeFile(log_path, log);
     Check(log.find(":TOP Exception: ERegistryException - ") != std::string::npos,
@@ -396,26 +398,26 @@ bool WriteZeroPointFileElsewhere(const std::string& path, int entries) {
                       &startup, &process)) {
     return false;
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
+  const platform::OwnedHandle thread(process.hThread), child(process.hProcess);
+  WaitForSingleObject(child.get(), INFINITE);
   DWORD code = 1;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  GetExitCodeProcess(child.get(), &code);
   return code == 0;
 }
 
 // What reading one entry of the file cannot do without: opening it, reading it whole into memory
 // that is kept from call to call (`buffer`), closing it and its CRC.
 std::uint32_t ReadFileAndCrc(const std::wstring& path, std::string& buffer) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  LARGE_INTEGER size{};
-  GetFileSizeEx(f, &size);
-  buffer.resize(static_cast<size_t>(size.QuadPart));
   DWORD got = 0;
-  ::ReadFile(f, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr);
-  CloseHandle(f);
+  {
+    const platform::OwnedFile f(CreateFileW(
+        path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    GetFileSizeEx(f.get(), &size);
+    buffer.resize(static_cast<size_t>(size.QuadPart));
+    ::ReadFile(f.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr);
+  }
   return got < 4 ? 0 : Crc32(reinterpret_cast<const unsigned char*>(buffer.data()), got - 4);
 }
 
