@@ -20,9 +20,10 @@
 //       reg-set-now writes the current local wall-clock time in seconds (a fresh heartbeat).
 //   vorlix_host <dll folder> bench [iterations] [--rounds N] [--baseline <dll folder>]
 //       times TWLIST_15new through the DLL: a call with 61440 bars, the fixed part (0 bars), the
-//       fixed part's system calls made bare, and the scan as the difference; medians over N
-//       rounds (default 9). With --baseline, the VORLIX.dll of that folder is loaded as well and
-//       its fixed part is timed in the same rounds, alternating with the one under test.
+//       fixed part's system calls made bare, a read of the DLL's version resource from its
+//       file, and the scan as the difference; medians over N rounds (default 9). With
+//       --baseline, the VORLIX.dll of that folder is loaded as well and its fixed part is timed
+//       in the same rounds, alternating with the one under test.
 //       Before that, getZeroP the same way with a one-entry and a 10,000-entry vorlix_15.dat in
 //       each DLL's data folder, beside the floor of the large file (reading it and its CRC).
 //   vorlix_host <file> zero-point-file <entries>
@@ -547,7 +548,7 @@ int Bench(Library& lib, int argc, char** argv) {
 
   // Rounds interleave the timings (and alternate which DLL goes first) so that a change in the
   // machine's load falls on both alike; medians over the rounds are reported.
-  std::vector<double> full_t, fixed_t, bare_t, base_t, ratio_t;
+  std::vector<double> full_t, fixed_t, bare_t, version_t, base_t, ratio_t;
   for (int r = 0; r < rounds; ++r) {
     full_t.push_back(time([&] { fn(full.get()); }));
     double fixed = 0, baseline = 0;
@@ -556,6 +557,7 @@ int Bench(Library& lib, int argc, char** argv) {
     if (base && !(r % 2)) baseline = time([&] { base(none.get()); });
     fixed_t.push_back(fixed);
     bare_t.push_back(time(bare));
+    version_t.push_back(time([&] { FileVersionOf(lib.path); }));
     if (base) {
       base_t.push_back(baseline);
       ratio_t.push_back(fixed / baseline);
@@ -574,6 +576,8 @@ int Bench(Library& lib, int argc, char** argv) {
   std::printf("bare system calls:    %.1f us (fixed part / bare = %.2f)\n", t_bare * 1e6,
               t_fixed / t_bare);
   std::printf("scan:                 %.1f us = %.1f M bars/s\n", scan * 1e6, 61440.0 / scan / 1e6);
+  // What a call saves for each read of the version that it no longer makes.
+  std::printf("version read from the DLL's file: %.1f us\n", Median(version_t) * 1e6);
   if (base) {
     std::printf(
         "baseline fixed part:  %.1f us (fixed part / baseline = %.2f; median of the "
