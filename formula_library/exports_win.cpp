@@ -1,6 +1,6 @@
 // The exported functions of VORLIX.dll: stdcall, named and numbered by VORLIX.def. Each is thin:
-// it hands the request to the logic with the system context and keeps every exception inside
-// the DLL.
+// it hands the request to the logic with the system context; the logic's frame (RunExport) keeps
+// every exception inside the DLL.
 #include <windows.h>
 
 #include "formula_library/circle_price.h"
@@ -16,13 +16,10 @@
 
 namespace {
 
+// The logic with the system context.
 template <typename Logic>
-int Guarded(Logic logic, vorlix::TFormulaRequest* req) noexcept {
-  try {
-    return logic(platform::Env::Default(), req);
-  } catch (...) {
-    return -1;
-  }
+int Call(Logic logic, vorlix::TFormulaRequest* req) noexcept {
+  return logic(platform::Env::Default(), req);
 }
 
 }  // namespace
@@ -35,54 +32,52 @@ extern "C" {
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
 
 int __stdcall getZeroP_shift(vorlix::TFormulaRequest* req) {
-  return Guarded(vorlix::GetZeroPShift, req);
+  return Call(vorlix::GetZeroPShift, req);
 }
 
-int __stdcall getZeroP(vorlix::TFormulaRequest* req) { return Guarded(vorlix::GetZeroP, req); }
+int __stdcall getZeroP(vorlix::TFormulaRequest* req) { return Call(vorlix::GetZeroP, req); }
 
 int __stdcall setZeroP_shift(vorlix::TFormulaRequest* req) {
-  return Guarded(vorlix::SetZeroPShift, req);
+  return Call(vorlix::SetZeroPShift, req);
 }
 
-int __stdcall setZeroP(vorlix::TFormulaRequest* req) { return Guarded(vorlix::SetZeroP, req); }
+int __stdcall setZeroP(vorlix::TFormulaRequest* req) { return Call(vorlix::SetZeroP, req); }
 
-int __stdcall GZ_KLine(vorlix::TFormulaRequest* req) { return Guarded(vorlix::GzKLine, req); }
+int __stdcall GZ_KLine(vorlix::TFormulaRequest* req) { return Call(vorlix::GzKLine, req); }
 
 // Five plain arguments and no calculation record; the logic throws nothing.
 int __stdcall GetGanZhi(int year, int month, int day, int hour, vorlix::TGanZhiInfo* info) {
   return vorlix::GetGanZhi(year, month, day, hour, info);
 }
 
-int __stdcall S_CutPrice(vorlix::TFormulaRequest* req) { return Guarded(vorlix::SCutPrice, req); }
+int __stdcall S_CutPrice(vorlix::TFormulaRequest* req) { return Call(vorlix::SCutPrice, req); }
 
 int __stdcall circle24_Price(vorlix::TFormulaRequest* req) {
-  return Guarded(vorlix::Circle24Price, req);
+  return Call(vorlix::Circle24Price, req);
 }
 
-int __stdcall BA_Price(vorlix::TFormulaRequest* req) { return Guarded(vorlix::BAPrice, req); }
+int __stdcall BA_Price(vorlix::TFormulaRequest* req) { return Call(vorlix::BAPrice, req); }
 
 int __stdcall ExtData_IMPORT2(vorlix::TFormulaRequest* req) {
-  return Guarded(vorlix::ExtDataImport2, req);
+  return Call(vorlix::ExtDataImport2, req);
 }
 
-int __stdcall RA_Price(vorlix::TFormulaRequest* req) { return Guarded(vorlix::RaPrice, req); }
+int __stdcall RA_Price(vorlix::TFormulaRequest* req) { return Call(vorlix::RaPrice, req); }
 
-int __stdcall RA_Time(vorlix::TFormulaRequest* req) { return Guarded(vorlix::RaTime, req); }
+int __stdcall RA_Time(vorlix::TFormulaRequest* req) { return Call(vorlix::RaTime, req); }
 
 int __stdcall TWLIST_CD_Sorvane3(vorlix::TFormulaRequest* req) {
-  return Guarded(vorlix::TwListCdSorvane3, req);
+  return Call(vorlix::TwListCdSorvane3, req);
 }
 
-int __stdcall TWLIST_CD1(vorlix::TFormulaRequest* req) { return Guarded(vorlix::TwListCd1, req); }
+int __stdcall TWLIST_CD1(vorlix::TFormulaRequest* req) { return Call(vorlix::TwListCd1, req); }
 
 int __stdcall TWLIST_15_Check(vorlix::TFormulaRequest* req) {
-  return Guarded(vorlix::TwList15Check, req);
+  return Call(vorlix::TwList15Check, req);
 }
 
-int __stdcall TWLIST_15new(vorlix::TFormulaRequest* req) {
-  return Guarded(vorlix::TwList15New, req);
-}
+int __stdcall TWLIST_15new(vorlix::TFormulaRequest* req) { return Call(vorlix::TwList15New, req); }
 
-int __stdcall TWLIST_15(vorlix::TFormulaRequest* req) { return Guarded(vorlix::TwList15, req); }
+int __stdcall TWLIST_15(vorlix::TFormulaRequest* req) { return Call(vorlix::TwList15, req); }
 
 }  // extern "C"

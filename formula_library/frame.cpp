@@ -245,17 +245,23 @@ void ExportCall::TestHeartbeat() {
 }
 
 int RunExport(platform::Env& env, const TFormulaRequest* req, const ExportFrame& frame,
-              ExportBody body, RequestCheck admits) {
-  if (req == nullptr) return -1;
-  if (admits != nullptr && !admits(*req)) return -1;
-  ExportCall call(env, *req, frame);
+              ExportBody body, RequestCheck admits) noexcept {
   try {
-    call.Open();
-    const int result = body(call);
-    call.Close();
-    return result;
-  } catch (const std::exception& e) {
-    call.Fail(e);
+    if (req == nullptr) return -1;
+    if (admits != nullptr && !admits(*req)) return -1;
+    ExportCall call(env, *req, frame);
+    try {
+      call.Open();
+      const int result = body(call);
+      call.Close();
+      return result;
+    } catch (const std::exception& e) {
+      call.Fail(e);
+      return -1;
+    }
+  } catch (...) {
+    // Anything else (an exception of no standard type, or one thrown by a request check) ends
+    // the call with -1 and no report: it carries no class name or text to report.
     return -1;
   }
 }

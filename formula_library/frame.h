@@ -276,9 +276,10 @@ using ExportBody = int (*)(ExportCall& call);
 using RequestCheck = bool (*)(const TFormulaRequest& req);
 
 // One call of an export: -1 for a null request or one that `admits` refuses; otherwise the frame
-// opens, runs the body and closes. An exception ends the call in the frame's failure form with -1.
+// opens, runs the body and closes. The one exception boundary of an export: a std::exception
+// ends the call in the frame's failure form with -1, any other exception with -1 alone.
 int RunExport(platform::Env& env, const TFormulaRequest* req, const ExportFrame& frame,
-              ExportBody body, RequestCheck admits = nullptr);
+              ExportBody body, RequestCheck admits = nullptr) noexcept;
 
 // One call inside its frame: the request, the settings the frame read and the sockets it opened.
 // The body reads and sends through it.
@@ -307,7 +308,7 @@ class ExportCall {
 
  private:
   friend int RunExport(platform::Env& env, const TFormulaRequest* req, const ExportFrame& frame,
-                       ExportBody body, RequestCheck admits);
+                       ExportBody body, RequestCheck admits) noexcept;
 
   ExportCall(platform::Env& env, const TFormulaRequest& req, const ExportFrame& frame);
   ~ExportCall();

@@ -5,25 +5,11 @@
 #include <system_error>
 
 #include "platform/fs.h"
+#include "platform/win_handle.h"
 #include "platform/win_text.h"
 
 namespace platform {
 namespace {
-
-struct Handle {
-  HANDLE h;
-  explicit Handle(HANDLE x) : h(x) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() {
-    if (Ok()) CloseHandle(h);
-  }
-  bool Ok() const { return h != INVALID_HANDLE_VALUE && h != nullptr; }
-  void Close() {
-    if (Ok()) CloseHandle(h);
-    h = INVALID_HANDLE_VALUE;
-  }
-};
 
 DWORD Attributes(const std::string& path) { return GetFileAttributesW(Widen(path).c_str()); }
 
@@ -47,16 +33,16 @@ namespace {
 
 // One try of SystemReadFile; `error` takes the system's code of a failure.
 FileRead ReadFileOnce(const std::wstring& wpath, std::string& out, DWORD& error) {
-  Handle f(CreateFileW(wpath.c_str(), GENERIC_READ,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!f.Ok()) {
+  const OwnedFile f(CreateFileW(wpath.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) {
     error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileRead::Missing
                                                                           : FileRead::Failed;
   }
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(f.h, &size)) {
+  if (!GetFileSizeEx(f.get(), &size)) {
     error = GetLastError();
     return FileRead::Failed;
   }
@@ -65,7 +51,7 @@ FileRead ReadFileOnce(const std::wstring& wpath, std::string& out, DWORD& error)
   char buf[65536];
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(f.h, buf, sizeof buf, &got, nullptr)) {
+    if (!ReadFile(f.get(), buf, sizeof buf, &got, nullptr)) {
       error = GetLastError();
       return FileRead::Failed;
     }
@@ -121,9 +107,10 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
   // The pattern narrows the search; the system also matches it against short (8.3) names, so
   // each name is checked again.
   WIN32_FIND_DATAW found;
-  HANDLE h = FindFirstFileExW(Widen(folder + prefix + "*" + suffix).c_str(), FindExInfoBasic,
-                              &found, FindExSearchNameMatch, nullptr, 0);
-  if (h == INVALID_HANDLE_VALUE) return names;
+  const OwnedFind search(FindFirstFileExW(Widen(folder + prefix + "*" + suffix).c_str(),
+                                          FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                          0));
+  if (!search) return names;
   const std::wstring wprefix = Widen(prefix), wsuffix = Widen(suffix);
   auto same = [](std::wstring_view a, std::wstring_view b) {
     return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
@@ -138,8 +125,7 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
       continue;
     }
     names.push_back(Narrow(name));
-  } while (FindNextFileW(h, &found));
-  FindClose(h);
+  } while (FindNextFileW(search.get(), &found));
   return names;
 }
 
@@ -149,25 +135,25 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
   // process of the same id that is gone, and the next number is taken.
   std::string temp;
   std::wstring wtemp;
-  Handle f(INVALID_HANDLE_VALUE);
-  for (int attempt = 0; !f.Ok(); ++attempt) {
+  OwnedFile f;
+  for (int attempt = 0; !f; ++attempt) {
     temp = path + "." + std::to_string(GetCurrentProcessId()) + "-" +
            std::to_string(GetCurrentThreadId()) + "-" +
            std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
     wtemp = Widen(temp);
-    f.h = CreateFileW(wtemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                      nullptr);
+    f.Reset(CreateFileW(wtemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                        nullptr));
     const DWORD create_error = GetLastError();
-    if (!f.Ok() && (create_error != ERROR_FILE_EXISTS || attempt == 99)) {
+    if (!f && (create_error != ERROR_FILE_EXISTS || attempt == 99)) {
       throw std::system_error(static_cast<int>(create_error), std::system_category(),
                               "cannot create " + temp);
     }
   }
   DWORD err = 0;
   {
-    if (!WriteAll(f.h, contents) || !FlushFileBuffers(f.h)) err = GetLastError();
-    if (!CloseHandle(f.h) && err == 0) err = GetLastError();
-    f.h = INVALID_HANDLE_VALUE;
+    if (!WriteAll(f.get(), contents) || !FlushFileBuffers(f.get())) err = GetLastError();
+    // Closed here, its error kept: the rename needs the file closed.
+    if (!CloseHandle(f.Release()) && err == 0) err = GetLastError();
   }
   if (err == 0) {
     // A reader that holds the old file open at this moment makes the replace fail with a sharing
@@ -191,20 +177,21 @@ void ReplaceFileAtomically(const std::string& path, std::string_view contents) {
 }
 
 bool AppendToExistingFile(const std::string& path, std::string_view bytes) {
-  Handle f(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!f.Ok()) return false;
-  if (SetFilePointer(f.h, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
+  const OwnedFile f(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) return false;
+  if (SetFilePointer(f.get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
       GetLastError() != NO_ERROR) {
     return false;
   }
-  return WriteAll(f.h, bytes);
+  return WriteAll(f.get(), bytes);
 }
 
 bool CreateFileIfMissing(const std::string& path) {
-  Handle f(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  return f.Ok() || FileExists(path);
+  const OwnedFile f(CreateFileW(Widen(path).c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  return f || FileExists(path);
 }
 
 }  // namespace platform

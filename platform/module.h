@@ -10,8 +10,9 @@ namespace platform {
 std::string OwnModulePath();
 
 // The "FileVersion" entry of the string table of the module's own version resource, unchanged;
-// empty when the module has no such entry. The native build has no resource and answers with
-// the product's version text.
+// empty when the module has no such entry. Read from the file once per load of the module (at the
+// first call that finds it). The native build has no resource and answers with the product's
+// version text.
 std::string OwnFileVersion();
 
 }  // namespace platform

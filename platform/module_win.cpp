@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <vector>
 
@@ -35,7 +36,11 @@ std::string OwnModulePath() {
   }
 }
 
-std::string OwnFileVersion() {
+namespace {
+
+// The version resource read from the module's file on disk; empty when it has none or it cannot
+// be read.
+std::string ReadOwnFileVersion() {
   const std::wstring path = Widen(OwnModulePath());
   if (path.empty()) return {};
   DWORD ignored = 0;
@@ -71,6 +76,23 @@ std::string OwnFileVersion() {
     }
   }
   return {};
+}
+
+}  // namespace
+
+std::string OwnFileVersion() {
+  // The module's file does not change while it is loaded: the version is read at the first call
+  // that asks (nothing is done when the module loads), kept for the rest of the load and never
+  // destroyed, so nothing runs when it unloads either. A read that finds nothing is not kept.
+  // Threads that read at the same time keep the first answer.
+  static std::atomic<const std::string*> kept{nullptr};
+  if (const std::string* v = kept.load(std::memory_order_acquire)) return *v;
+  std::string version = ReadOwnFileVersion();
+  if (version.empty()) return version;
+  const std::string* fresh = new std::string(version);
+  const std::string* none = nullptr;
+  if (!kept.compare_exchange_strong(none, fresh, std::memory_order_acq_rel)) delete fresh;
+  return version;
 }
 
 }  // namespace platform

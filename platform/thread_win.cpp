@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/thread.h"
+#include "platform/win_handle.h"
 
 namespace platform {
 namespace {
@@ -38,7 +39,8 @@ void StartDetachedThread(std::size_t stack_size, ThreadFunction run, void* arg, 
     delete start;
     throw std::system_error(error, std::generic_category(), what);
   }
-  CloseHandle(reinterpret_cast<HANDLE>(handle));  // detached: the thread runs on alone
+  // Detached: the handle is closed at once and the thread runs on alone.
+  const OwnedHandle thread(reinterpret_cast<HANDLE>(handle));
 }
 
 }  // namespace platform

@@ -48,11 +48,8 @@ std::string ErrorText(int code) { return "socket error " + std::to_string(code);
 // to Winsock of its own: the resolution may end after the stream that asked for it has gone.
 struct Lookup {
   WinsockUse winsock;
-  addrinfoW* list = nullptr;
+  OwnedAddressList list;
   int rc = 0;
-  ~Lookup() {
-    if (list) FreeAddrInfoW(list);
-  }
 };
 
 }  // namespace
@@ -71,7 +68,7 @@ Socket Connect(const std::string& host, const std::string& port, int connect_tim
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_STREAM;
         hints.ai_protocol = IPPROTO_TCP;
-        lookup->rc = GetAddrInfoW(host.c_str(), port.c_str(), &hints, &lookup->list);
+        lookup->rc = GetAddrInfoW(host.c_str(), port.c_str(), &hints, lookup->list.Out());
       },
       connect_timeout_ms);
   if (waited != Waited::kEnded) {
@@ -83,12 +80,13 @@ Socket Connect(const std::string& host, const std::string& port, int connect_tim
     return kNoSocket;
   }
   error = "connection failed";
-  for (addrinfoW* ai = lookup->list; ai; ai = ai->ai_next) {
-    SOCKET s = ::socket(ai->ai_family, ai->ai_socktype, ai->ai_protocol);
-    if (s == INVALID_SOCKET) {
+  for (addrinfoW* ai = lookup->list.get(); ai; ai = ai->ai_next) {
+    OwnedSocket owned(::socket(ai->ai_family, ai->ai_socktype, ai->ai_protocol));
+    if (!owned) {
       error = "cannot create socket: " + ErrorText(WSAGetLastError());
       continue;
     }
+    const SOCKET s = owned.get();
     bool connected = false;
     u_long nonblocking = 1;
     if (ioctlsocket(s, FIONBIO, &nonblocking) == 0) {
@@ -128,8 +126,7 @@ Socket Connect(const std::string& host, const std::string& port, int connect_tim
         error = "connection failed: " + ErrorText(WSAGetLastError());
       }
     }
-    if (connected) return static_cast<Socket>(s);
-    closesocket(s);
+    if (connected) return static_cast<Socket>(owned.Release());
     if (Clock::now() >= deadline) break;
   }
   return kNoSocket;
@@ -184,12 +181,12 @@ std::string LastSocketError() { return ErrorText(WSAGetLastError()); }
 
 bool UseSystemRoots(const TlsApi& api, SSL_CTX* ctx) {
   // The current user's view of the trusted root store, certificate by certificate.
-  HCERTSTORE store = CertOpenSystemStoreW(0, L"ROOT");
+  const OwnedCertStore store(CertOpenSystemStoreW(0, L"ROOT"));
   if (!store) return false;
   X509_STORE* roots = api.SSL_CTX_get_cert_store(ctx);
   int added = 0;
   PCCERT_CONTEXT cert = nullptr;
-  while ((cert = CertEnumCertificatesInStore(store, cert)) != nullptr) {
+  while ((cert = CertEnumCertificatesInStore(store.get(), cert)) != nullptr) {
     const unsigned char* der = cert->pbCertEncoded;
     X509* x = api.d2i_X509(nullptr, &der, static_cast<long>(cert->cbCertEncoded));
     if (!x) continue;
@@ -197,7 +194,6 @@ bool UseSystemRoots(const TlsApi& api, SSL_CTX* ctx) {
     api.X509_free(x);
   }
   api.ERR_clear_error();  // duplicates and unreadable entries leave errors behind
-  CertCloseStore(store, 0);
   return added > 0;
 }
 

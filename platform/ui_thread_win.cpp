@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/ui_thread.h"
+#include "platform/win_handle.h"
 
 namespace platform {
 namespace {
@@ -26,10 +27,10 @@ class WindowHandoff : public UiThreadHandoff {
       return RegisterClassExW(&wc);
     }();
     if (atom) {
-      hwnd_ = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+      hwnd_.Reset(CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr));
     }
-    if (hwnd_) SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (hwnd_) SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
 
   ~WindowHandoff() override {
@@ -38,38 +39,31 @@ class WindowHandoff : public UiThreadHandoff {
       closed_ = true;
       for (Work* w : pending_) {
         w->ran = false;
-        SetEvent(w->done);
+        SetEvent(w->done.get());
       }
       pending_.clear();
     }
     if (hwnd_) {
-      SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-      DestroyWindow(hwnd_);
+      SetWindowLongPtrW(hwnd_.get(), GWLP_USERDATA, 0);
+      hwnd_.Reset();
     }
   }
 
   bool RunAndWait(const std::function<void()>& work) override {
     Work w;
     w.fn = &work;
-    w.done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    w.done.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!w.done) return false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (closed_ || !hwnd_) {
-        CloseHandle(w.done);
-        return false;
-      }
+      if (closed_ || !hwnd_) return false;
       pending_.insert(&w);
     }
-    if (!PostMessageW(hwnd_, kRunWork, 0, reinterpret_cast<LPARAM>(&w))) {
+    if (!PostMessageW(hwnd_.get(), kRunWork, 0, reinterpret_cast<LPARAM>(&w))) {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (pending_.erase(&w) == 1) {  // not taken meanwhile by the destructor
-        CloseHandle(w.done);
-        return false;
-      }
+      if (pending_.erase(&w) == 1) return false;  // not taken meanwhile by the destructor
     }
-    WaitForSingleObject(w.done, INFINITE);
-    CloseHandle(w.done);
+    WaitForSingleObject(w.done.get(), INFINITE);
     if (w.ran && w.error) std::rethrow_exception(w.error);
     return w.ran;
   }
@@ -88,7 +82,7 @@ class WindowHandoff : public UiThreadHandoff {
  private:
   struct Work {
     const std::function<void()>* fn = nullptr;
-    HANDLE done = nullptr;
+    OwnedHandle done;
     bool ran = false;
     std::exception_ptr error;
   };
@@ -115,10 +109,10 @@ class WindowHandoff : public UiThreadHandoff {
     }
     w->ran = true;
     ++ran_;
-    SetEvent(w->done);
+    SetEvent(w->done.get());
   }
 
-  HWND hwnd_ = nullptr;
+  OwnedWindow hwnd_;
   std::mutex mutex_;
   std::set<Work*> pending_;
   bool closed_ = false;

@@ -2,10 +2,12 @@
 // Move-only owners of Windows handles, and the one owner of a reference to the socket library.
 // Windows code only: platform/*_win.cpp and control_centre/win32/ include it.
 
-// winsock2.h must come before windows.h.
+// winsock2.h must come before windows.h, ws2tcpip.h and wincrypt.h after it.
 // clang-format off
 #include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
+#include <wincrypt.h>
 // clang-format on
 
 #include <utility>
@@ -13,6 +15,8 @@
 namespace platform {
 
 // Owns one handle of type T and closes it through Traits::Close when it goes or is replaced.
+// Traits::Invalid() is the value that the system's calls for that kind return on failure; an
+// owner of it holds nothing and closes nothing.
 template <typename T, typename Traits>
 class Owned {
  public:
@@ -36,6 +40,8 @@ class Owned {
     if (h_ != Traits::Invalid()) Traits::Close(h_);
     h_ = h;
   }
+  // Gives the handle up unclosed: the caller closes it from now on.
+  [[nodiscard]] T Release() { return std::exchange(h_, Traits::Invalid()); }
   // The address of the empty handle, for an API that returns a new handle through a pointer.
   T* Out() {
     Reset();
@@ -46,32 +52,58 @@ class Owned {
   T h_ = Traits::Invalid();
 };
 
+// One traits type per kind of handle: its empty value and how it is closed.
+struct KernelTraits {  // events, processes, threads: null when not made
+  static HANDLE Invalid() { return nullptr; }
+  static void Close(HANDLE h) { CloseHandle(h); }
+};
+struct FileTraits {  // files and snapshots: INVALID_HANDLE_VALUE when not made
+  static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(HANDLE h) { CloseHandle(h); }
+};
+struct FindTraits {  // a directory search of FindFirstFileExW
+  static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(HANDLE h) { FindClose(h); }
+};
 struct KeyTraits {
   static HKEY Invalid() { return nullptr; }
   static void Close(HKEY h) { RegCloseKey(h); }
-};
-struct GdiTraits {
-  static HGDIOBJ Invalid() { return nullptr; }
-  static void Close(HGDIOBJ h) { DeleteObject(h); }
 };
 struct SocketTraits {
   static SOCKET Invalid() { return INVALID_SOCKET; }
   static void Close(SOCKET s) { closesocket(s); }
 };
-struct KernelTraits {
-  static HANDLE Invalid() { return nullptr; }
-  static void Close(HANDLE h) { CloseHandle(h); }
+struct AddressListTraits {  // the answer of GetAddrInfoW
+  static addrinfoW* Invalid() { return nullptr; }
+  static void Close(addrinfoW* list) { FreeAddrInfoW(list); }
 };
-struct SnapshotTraits {
-  static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
-  static void Close(HANDLE h) { CloseHandle(h); }
+struct CertStoreTraits {
+  static HCERTSTORE Invalid() { return nullptr; }
+  static void Close(HCERTSTORE h) { CertCloseStore(h, 0); }
+};
+struct GdiTraits {  // pens, brushes, fonts, bitmaps
+  static HGDIOBJ Invalid() { return nullptr; }
+  static void Close(HGDIOBJ h) { DeleteObject(h); }
+};
+struct MemoryDcTraits {  // a device context of CreateCompatibleDC
+  static HDC Invalid() { return nullptr; }
+  static void Close(HDC h) { DeleteDC(h); }
+};
+struct WindowTraits {
+  static HWND Invalid() { return nullptr; }
+  static void Close(HWND h) { DestroyWindow(h); }
 };
 
-using OwnedKey = Owned<HKEY, KeyTraits>;
-using OwnedGdi = Owned<HGDIOBJ, GdiTraits>;
-using OwnedSocket = Owned<SOCKET, SocketTraits>;
 using OwnedHandle = Owned<HANDLE, KernelTraits>;
-using OwnedSnapshot = Owned<HANDLE, SnapshotTraits>;
+using OwnedFile = Owned<HANDLE, FileTraits>;
+using OwnedFind = Owned<HANDLE, FindTraits>;
+using OwnedKey = Owned<HKEY, KeyTraits>;
+using OwnedSocket = Owned<SOCKET, SocketTraits>;
+using OwnedAddressList = Owned<addrinfoW*, AddressListTraits>;
+using OwnedCertStore = Owned<HCERTSTORE, CertStoreTraits>;
+using OwnedGdi = Owned<HGDIOBJ, GdiTraits>;
+using OwnedMemoryDc = Owned<HDC, MemoryDcTraits>;
+using OwnedWindow = Owned<HWND, WindowTraits>;
 
 // One reference to the socket library (WSAStartup 2.2) for the owner's lifetime, released with
 // WSACleanup. The library counts the references, so code takes one where it first needs a

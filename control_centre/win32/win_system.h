@@ -16,7 +16,7 @@
 
 namespace centre::win32 {
 
-using platform::OwnedSnapshot;
+using platform::OwnedFile;
 
 // The window message that carries the listener's socket events (WSAAsyncSelect) and its own
 // error reports.

@@ -50,13 +50,13 @@ LRESULT CALLBACK PickerPaintProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HDC mem = CreateCompatibleDC(dc);
+  const platform::OwnedMemoryDc mem(CreateCompatibleDC(dc));
   OwnedGdi bmp(CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (mem && bmp && bits && w > 0 && hgt > 0) {
-    HGDIOBJ old = SelectObject(mem, bmp.get());
+    HGDIOBJ old = SelectObject(mem.get(), bmp.get());
     OwnedGdi brush(CreateSolidBrush(Ref(color)));
-    FillRect(mem, &rc, static_cast<HBRUSH>(brush.get()));
-    DefSubclassProc(h, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
+    FillRect(mem.get(), &rc, static_cast<HBRUSH>(brush.get()));
+    DefSubclassProc(h, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem.get()), PRF_CLIENT);
     GdiFlush();
     const COLORREF window = GetSysColor(COLOR_WINDOW);
     const DWORD from = (GetRValue(window) << 16) | (GetGValue(window) << 8) | GetBValue(window);
@@ -66,10 +66,9 @@ LRESULT CALLBACK PickerPaintProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
     for (int i = 0; i < w * hgt; ++i) {
       if ((px[i] & 0x00FFFFFFu) == from) px[i] = to;
     }
-    BitBlt(dc, 0, 0, w, hgt, mem, 0, 0, SRCCOPY);
-    SelectObject(mem, old);
+    BitBlt(dc, 0, 0, w, hgt, mem.get(), 0, 0, SRCCOPY);
+    SelectObject(mem.get(), old);
   }
-  if (mem) DeleteDC(mem);
   EndPaint(h, &ps);
   return 0;
 }

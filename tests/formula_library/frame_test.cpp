@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "formula_library/errors.h"
 #include "platform/fs.h"
 #include "tests/support/fake_env.h"
+#include "tests/support/request_builder.h"
 
 namespace vx_test {
 namespace {
@@ -115,6 +117,50 @@ TEST(Frame, TLUDPTestThatAlwaysSendsDisconnectsAfterAFailedConnect) {
   }
   EXPECT_EQ(env.sockets.disconnected, 1);
   EXPECT_EQ(env.sockets.destroyed, 1);
+}
+
+// The frame is the one exception boundary of a call: a standard exception ends it in the frame's
+// failure form (here: sent and logged under the export's name), any other exception, from the
+// body or from the request check, with -1 alone; nothing leaves RunExport.
+TEST(Frame, EveryExceptionEndsTheCallInTheFrame) {
+  const vorlix::ExportFrame& frame = vorlix::FrameOf("RA_Price");
+  const struct {
+    const char* what;
+    vorlix::ExportBody body;
+    vorlix::RequestCheck admits;
+    bool reported;
+  } cases[] = {
+      {"standard exception", [](vorlix::ExportCall&) -> int { throw std::runtime_error("boom"); },
+       nullptr, true},
+      {"exception of no standard type", [](vorlix::ExportCall&) -> int { throw 42; }, nullptr,
+       false},
+      {"exception of the request check", [](vorlix::ExportCall&) { return 1; },
+       [](const vorlix::TFormulaRequest&) -> bool { throw 42; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vx_test::FakeEnv env;
+    vx_test::UdpListener status;
+    env.registry_.Set(kTestKey, "UDP_Port", status.PortText());
+    ASSERT_TRUE(platform::CreateFileIfMissing(vorlix::LogFilePath(env)));
+    vx_test::RequestBuilder rb{1};
+    const std::string id = vorlix::TInstrumentIdMessage("", frame.tag, "600000.SH", 8);
+    EXPECT_EQ(vorlix::RunExport(env, rb.get(), frame, c.body, c.admits), -1);
+    std::string log;
+    ASSERT_TRUE(platform::ReadWholeFile(vorlix::LogFilePath(env), log));
+    if (c.reported) {
+      EXPECT_EQ(status.Next(), id);
+      EXPECT_EQ(status.Next(), "TOP Exception: Exception - boom");
+      EXPECT_EQ(log, "2025-03-14 09:30:15:RA_Price TOP Exception: Exception - boom\r\n");
+    } else if (c.admits == nullptr) {
+      EXPECT_EQ(status.Next(), id) << "the frame opened";
+      EXPECT_EQ(log, "");
+    } else {
+      EXPECT_EQ(log, "");
+    }
+    EXPECT_TRUE(status.Silent());
+    EXPECT_EQ(env.sockets.created, env.sockets.destroyed);
+  }
 }
 
 }  // namespace

@@ -20,9 +20,10 @@
 //       reg-set-now writes the current local wall-clock time in seconds (a fresh heartbeat).
 //   vorlix_host <dll folder> bench [iterations] [--rounds N] [--baseline <dll folder>]
 //       times TWLIST_15new through the DLL: a call with 61440 bars, the fixed part (0 bars), the
-//       fixed part's system calls made bare, and the scan as the difference; medians over N
-//       rounds (default 9). With --baseline, the VORLIX.dll of that folder is loaded as well and
-//       its fixed part is timed in the same rounds, alternating with the one under test.
+//       fixed part's system calls made bare, a read of the DLL's version resource from its
+//       file, and the scan as the difference; medians over N rounds (default 9). With
+//       --baseline, the VORLIX.dll of that folder is loaded as well and its fixed part is timed
+//       in the same rounds, alternating with the one under test.
 //       Before that, getZeroP the same way with a one-entry and a 10,000-entry vorlix_15.dat in
 //       each DLL's data folder, beside the floor of the large file (reading it and its CRC).
 //   vorlix_host <file> zero-point-file <entries>
@@ -49,6 +50,7 @@
 #include "geometry/dat_file.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
+#include "platform/win_handle.h"
 #include "platform/win_text.h"
 #include "tests/support/bare_datagram.h"
 #include "tests/support/udp_receiver.h"
@@ -199,12 +201,13 @@ int SelfTest(Library& lib) {
     reg->WriteString(lib.key, "Pr_ID_Port", std::to_string(ident.Port()));
     Check(!ident.Receive(200), "nothing sent after the conversion error");
 
-    HKEY k;
+    platform::OwnedKey k;
     const DWORD dword = 5;
     RegCreateKeyExW(HKEY_CURRENT_USER, platform::Widen(lib.key.substr(1)).c_str(), 0, nullptr, 0,
-                    KEY_WRITE, nullptr, &k, nullptr);
-    RegSetValueExW(k, L"ServiceStatus", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dword), 4);
-    RegCloseKey(k);
+                    KEY_WRITE, nullptr, k.Out(), nullptr);
+    RegSetValueExW(k.get(), L"ServiceStatus", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dword),
+                   4);
+    k.Reset();
     Check(TWLIST_15_Check(r.get()) == -1, "a value that is not text: TWLIST_15_Check returns -1");
     platform::ReadWholeFile(log_path, log);
     Check(log.find(":TOP Exception: ERegistryException - ") != std::string::npos,
@@ -396,26 +399,26 @@ bool WriteZeroPointFileElsewhere(const std::string& path, int entries) {
                       &startup, &process)) {
     return false;
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
+  const platform::OwnedHandle thread(process.hThread), child(process.hProcess);
+  WaitForSingleObject(child.get(), INFINITE);
   DWORD code = 1;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  GetExitCodeProcess(child.get(), &code);
   return code == 0;
 }
 
 // What reading one entry of the file cannot do without: opening it, reading it whole into memory
 // that is kept from call to call (`buffer`), closing it and its CRC.
 std::uint32_t ReadFileAndCrc(const std::wstring& path, std::string& buffer) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  LARGE_INTEGER size{};
-  GetFileSizeEx(f, &size);
-  buffer.resize(static_cast<size_t>(size.QuadPart));
   DWORD got = 0;
-  ::ReadFile(f, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr);
-  CloseHandle(f);
+  {
+    const platform::OwnedFile f(CreateFileW(
+        path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    GetFileSizeEx(f.get(), &size);
+    buffer.resize(static_cast<size_t>(size.QuadPart));
+    ::ReadFile(f.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr);
+  }
   return got < 4 ? 0 : Crc32(reinterpret_cast<const unsigned char*>(buffer.data()), got - 4);
 }
 
@@ -545,7 +548,7 @@ int Bench(Library& lib, int argc, char** argv) {
 
   // Rounds interleave the timings (and alternate which DLL goes first) so that a change in the
   // machine's load falls on both alike; medians over the rounds are reported.
-  std::vector<double> full_t, fixed_t, bare_t, base_t, ratio_t;
+  std::vector<double> full_t, fixed_t, bare_t, version_t, base_t, ratio_t;
   for (int r = 0; r < rounds; ++r) {
     full_t.push_back(time([&] { fn(full.get()); }));
     double fixed = 0, baseline = 0;
@@ -554,6 +557,7 @@ int Bench(Library& lib, int argc, char** argv) {
     if (base && !(r % 2)) baseline = time([&] { base(none.get()); });
     fixed_t.push_back(fixed);
     bare_t.push_back(time(bare));
+    version_t.push_back(time([&] { FileVersionOf(lib.path); }));
     if (base) {
       base_t.push_back(baseline);
       ratio_t.push_back(fixed / baseline);
@@ -572,6 +576,8 @@ int Bench(Library& lib, int argc, char** argv) {
   std::printf("bare system calls:    %.1f us (fixed part / bare = %.2f)\n", t_bare * 1e6,
               t_fixed / t_bare);
   std::printf("scan:                 %.1f us = %.1f M bars/s\n", scan * 1e6, 61440.0 / scan / 1e6);
+  // What a call saves for each read of the version that it no longer makes.
+  std::printf("version read from the DLL's file: %.1f us\n", Median(version_t) * 1e6);
   if (base) {
     std::printf(
         "baseline fixed part:  %.1f us (fixed part / baseline = %.2f; median of the "
