@@ -16,10 +16,12 @@
 
 namespace {
 
-// The logic with the system context.
+// The logic with the system context; -1 when that context cannot be built (memory running out
+// at the first call), as for any other failure before the logic runs.
 template <typename Logic>
 int Call(Logic logic, vorlix::TFormulaRequest* req) noexcept {
-  return logic(platform::Env::Default(), req);
+  platform::Env* env = platform::Env::TryDefault();
+  return env == nullptr ? -1 : logic(*env, req);
 }
 
 }  // namespace

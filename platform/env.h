@@ -96,8 +96,11 @@ class Env {
   virtual std::string HostTextToUtf8(std::string_view host_text);
   virtual std::optional<std::string> Utf8ToHostText(std::string_view utf8);
 
-  // The real operating system for this module.
+  // The real operating system for this module, built at the first call that asks for it; throws
+  // (std::bad_alloc) when it cannot be built then, and a later call tries again.
   static Env& Default();
+  // Default(), or nullptr when it cannot be built: for callers that may not throw.
+  static Env* TryDefault() noexcept;
 };
 
 }  // namespace platform

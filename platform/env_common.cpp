@@ -40,4 +40,12 @@ Env& Env::Default() {
   return *env;
 }
 
+Env* Env::TryDefault() noexcept {
+  try {
+    return &Default();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 }  // namespace platform
