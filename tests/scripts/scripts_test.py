@@ -736,9 +736,14 @@ class VerdictResult(unittest.TextTestResult):
 
 def main():
     # Run as a background job (scripts/test runs it so), this process and all it starts ignore
-    # SIGINT; the scripts under test are run as a shell's foreground job is, where Ctrl-C counts.
+    # SIGINT; under nohup they ignore SIGHUP. A shell cannot trap a signal ignored when it
+    # starts, so the scripts under test are run as a terminal's foreground job is, where Ctrl-C,
+    # a hang-up and SIGTERM count.
     if signal.getsignal(signal.SIGINT) is signal.SIG_IGN:
         signal.signal(signal.SIGINT, signal.default_int_handler)
+    for ignored in (signal.SIGHUP, signal.SIGTERM):
+        if signal.getsignal(ignored) is signal.SIG_IGN:
+            signal.signal(ignored, signal.SIG_DFL)
     parser = argparse.ArgumentParser()
     parser.add_argument("--checks", help="file to append one verdict line per case to")
     args, rest = parser.parse_known_args()

@@ -18,8 +18,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from e2e_support import (KEY, SSL_FILES, Wine, end_on_signals, fresh_work,  # noqa: E402
-                         own_display, published, screenshot, stop, wait_exit, wait_for)
+from e2e_support import (SSL_FILES, Wine, end_on_signals, fresh_work,  # noqa: E402
+                         own_display, published, registry_key, screenshot, stop, wait_exit,
+                         wait_for)
 
 failures = []
 
@@ -305,11 +306,11 @@ def main():
         check("restart changes RunID", reg2.get("RunID") not in (None, run_id), reg2)
         # The key removed while the centre runs: closing opens it the way writing does, so it
         # is made again (empty) as ServiceStatus is deleted.
-        wine.run(["reg", "delete", KEY, "/f"], timeout=30)
+        wine.run(["reg", "delete", registry_key(), "/f"], timeout=30)
         driver("close")
         check("second close ends with 0", wait_exit(centre, 30) == 0)
         stop(centre)
-        rc, _ = wine.run(["reg", "query", KEY], timeout=30)
+        rc, _ = wine.run(["reg", "query", registry_key()], timeout=30)
         check("closing makes a removed key again", rc == 0, rc)
         check("closing leaves no ServiceStatus", "ServiceStatus" not in wine.registry())
 

@@ -12,8 +12,16 @@ import sys
 import tempfile
 import time
 
-KEY = os.environ["VX_REGISTRY_KEY"]  # the programs' registry key, from the build (VxTesting.cmake)
 SSL_FILES = ("libssl-3-x64.dll", "libcrypto-3-x64.dll")
+
+
+def registry_key():
+    """The programs' registry key, which the build gives the tests in VX_REGISTRY_KEY
+    (cmake/VxTesting.cmake; scripts/demo reads it from the build folder)."""
+    key = os.environ.get("VX_REGISTRY_KEY")
+    if not key:
+        sys.exit("VX_REGISTRY_KEY is not set: run this test through ctest or scripts/demo")
+    return key
 
 
 class Wine:
@@ -55,7 +63,7 @@ class Wine:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def registry(self):
-        rc, out = self.run(["reg", "query", KEY], timeout=30)
+        rc, out = self.run(["reg", "query", registry_key()], timeout=30)
         values = {}
         for line in out.splitlines():
             parts = line.strip().split(None, 2)
