@@ -41,9 +41,9 @@ struct Record : vx_test::HostRecord {
 // The datagrams that arrive within a short wait: up to 2 s for the first, then until 300 ms pass
 // without one, and never more than kDrainLimit of them, so that a program elsewhere that sends to
 // the fixed trace port without pause cannot keep the host reading until its runner's time limit.
-// The trace port is fixed; the test runs in a network of its own (scripts/wine-isolated), yet
-// checks look for the expected texts in order among whatever arrived, so that a stray datagram
-// cannot fail them.
+// The trace port is fixed; the test runs in a network of its own where its runner gives it one
+// (scripts/wine-isolated sets VX_WINE_OWN_NETWORK), yet checks look for the expected texts in
+// order among whatever arrived, so that a stray datagram cannot fail them.
 constexpr size_t kDrainLimit = 2000;
 
 std::vector<std::string> Drain(vx_test::UdpReceiver* r) {
