@@ -92,7 +92,7 @@ std::string WriteFile(vx_test::FakeEnv& env, const Export& e, int entries) {
 }
 
 void CallExport(benchmark::State& state, const Export& e, int entries) {
-  vx_test::FakeEnv env;
+  vx_test::SinkEnv env;  // UDP_Port 8180 and the trace port: no datagram leaves the run
   const std::string key = common::RegistryKeyPath(env);
   env.registry_.Set(key, "UDP_Port", "8180");
   env.registry_.Set(key, "Pr_ID_Port", "8181");

@@ -58,16 +58,6 @@ constexpr float kParams[16] = {30, 90, 6, -6, 2, 0, 45, 1, 24, -1, 0.5f, 2.5f, 1
 
 constexpr char kCode[] = "600000.SH";
 
-// Every socket of the exports, the fixed port 8180 of the trace texts included, is connected to a
-// socket of this process that is never read: no datagram leaves the run.
-class SinkEnv : public vx_test::FakeEnv {
- public:
-  std::pair<std::string, std::uint16_t> PeerFor(const std::string&, std::uint16_t) override {
-    return {"127.0.0.1", sink.Port()};
-  }
-  vx_test::UdpListener sink;
-};
-
 struct Fixture {
   Fixture() {
     env.registry_.Set(vx_test::kTestKey, "UDP_Port", "8180");
@@ -82,7 +72,7 @@ struct Fixture {
   void Write(const char* file, const std::string& text) {
     std::ofstream(common::DataFilePath(env, file), std::ios::binary | std::ios::trunc) << text;
   }
-  SinkEnv env;
+  vx_test::SinkEnv env;  // no datagram leaves the run
 };
 
 }  // namespace

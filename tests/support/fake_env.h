@@ -182,4 +182,15 @@ class UdpListener {
   vx_test::UdpReceiver receiver_;
 };
 
+// A FakeEnv whose every socket, the fixed trace port 8180 included, is connected to a socket of
+// this process that is never read: for programs that call exports many times (fuzzing,
+// benchmarks), so that no datagram of theirs reaches another program on the machine.
+class SinkEnv : public FakeEnv {
+ public:
+  std::pair<std::string, std::uint16_t> PeerFor(const std::string&, std::uint16_t) override {
+    return {"127.0.0.1", sink.Port()};
+  }
+  UdpListener sink;
+};
+
 }  // namespace vx_test

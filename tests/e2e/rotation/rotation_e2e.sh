@@ -11,6 +11,25 @@ printf '%s\r\n' '[ZP_RA_Cut_Price]' '600000.SH=10,1.1,0.9,buy,1.2,45' \
   >"$work/lib dir/vorlixDB/Orvantis_Data.ini"
 : >"$work/lib dir/error_log.txt"
 
+# The registry values it sets are put back as they were when it ends, however it ends: a runner
+# that keeps one Wine prefix for several tests (the win32 tier's) would otherwise hand UDP_Port
+# "abc" from the last call below to the tests after it.
+saved_values=()
+for name in UDP_Port RunID; do
+  saved_values+=("$name" "$(run reg-get "$name")")
+done
+restore_values() {
+  local i
+  for ((i = 0; i < ${#saved_values[@]}; i += 2)); do
+    if [[ ${saved_values[i + 1]} == "<missing>" ]]; then
+      run reg-del "${saved_values[i]}" >/dev/null || true
+    else
+      run reg-set "${saved_values[i]}" "${saved_values[i + 1]}" >/dev/null || true
+    fi
+  done
+}
+trap 'restore_values; wine_e2e_cleanup' EXIT
+
 start_listener
 run reg-set UDP_Port "$port" >/dev/null
 run reg-set RunID 1741940000 >/dev/null

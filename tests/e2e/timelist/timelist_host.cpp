@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/time_text.h"
@@ -37,11 +38,23 @@ struct Record : vx_test::HostRecord {
   }
 };
 
-// The datagrams that arrive within a short wait. The trace port is fixed; the test runs in a
-// network of its own (scripts/wine-isolated), yet checks look for the expected texts in order
-// among whatever arrived, so that a stray datagram cannot fail them.
+// The datagrams that arrive within a short wait: up to 2 s for the first, then until 300 ms pass
+// without one, and never more than kDrainLimit of them, so that a program elsewhere that sends to
+// the fixed trace port without pause cannot keep the host reading until its runner's time limit.
+// The trace port is fixed; the test runs in a network of its own where its runner gives it one
+// (scripts/wine-isolated sets VX_WINE_OWN_NETWORK), yet checks look for the expected texts in
+// order among whatever arrived, so that a stray datagram cannot fail them.
+constexpr size_t kDrainLimit = 2000;
+
 std::vector<std::string> Drain(vx_test::UdpReceiver* r) {
-  return r ? r->Drain(2000, 300) : std::vector<std::string>{};
+  std::vector<std::string> out;
+  if (!r) return out;
+  while (out.size() < kDrainLimit) {
+    auto d = r->Receive(out.empty() ? 2000 : 300);
+    if (!d) break;
+    out.push_back(std::move(*d));
+  }
+  return out;
 }
 
 void CheckTraces(vx_test::UdpReceiver* r, const std::vector<std::string>& want,
@@ -58,7 +71,16 @@ void CheckTraces(vx_test::UdpReceiver* r, const std::vector<std::string>& want,
   std::string missing = next < want.size() ? ": missing \"" + Escape(want[next]) + "\"" : "";
   Check(next == want.size(), what + missing);
   if (next < want.size()) {
-    for (const auto& d : got) std::printf("     received \"%s\"\n", Escape(d).c_str());
+    if (got.size() >= kDrainLimit) {
+      std::printf(
+          "     received %zu datagrams or more without a pause: another program sends to "
+          "port 8180\n",
+          got.size());
+    }
+    for (size_t i = 0; i < got.size() && i < 20; ++i) {
+      std::printf("     received \"%s\"\n", Escape(got[i]).c_str());
+    }
+    if (got.size() > 20) std::printf("     ... and %zu more\n", got.size() - 20);
   }
 }
 
