@@ -9,7 +9,7 @@ root=$1 cwd=$2
 shift 2
 { : <&0; } 2>/dev/null || exec </dev/null # a caller without stdin (CI)
 env=(PATH=/usr/local/bin:/usr/bin:/bin HOME=/root LANG=C.UTF-8 TERM=dumb)
-for v in WINEPREFIX WINEDEBUG WINEDLLOVERRIDES WINESERVER DISPLAY; do
+for v in WINEPREFIX WINEDEBUG WINEDLLOVERRIDES WINESERVER DISPLAY VX_WINE_OWN_NETWORK; do
   [ -n "${!v:-}" ] && env+=("$v=${!v}")
 done
 cmd=(chroot "$root" /usr/bin/env -i "${env[@]}" /usr/bin/env -C "$cwd" "$@")

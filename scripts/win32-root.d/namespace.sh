@@ -3,7 +3,8 @@
 # mount and pid namespace whose root is the machine's root. Once the parent has written the id
 # maps, it registers qemu-i386 in the namespace's own binfmt_misc instance, mounts the i386 root's
 # proc, dev and dev/shm and every folder of VX_WIN32_NS_BINDS (colon separated) at the same path
-# inside the root, and then becomes CMD.
+# inside the root, brings up the loopback of a network of its own (VX_WIN32_OWN_NET=1), and then
+# becomes CMD.
 #
 #   namespace.sh ROOT QEMU BINFMT CMD [ARGS...]
 #
@@ -30,6 +31,13 @@ for b in "${binds[@]}"; do
   mkdir -p "$root$b"
   mount --rbind "$b" "$root$b"
 done
+# A network of its own (VX_WIN32_OWN_NET=1) starts with its loopback down.
+if [ "${VX_WIN32_OWN_NET:-}" = 1 ]; then
+  PATH=$PATH:/usr/sbin:/sbin ip link set lo up || {
+    echo "win32-root: cannot bring up the namespace's loopback" >&2
+    exit 1
+  }
+fi
 # CMD ends when unshare (the parent) ends, however it ends. unshare's --kill-child gave this
 # process that signal, but becoming root of the namespace at an exec has cleared it.
 exec setpriv --pdeathsig KILL "$@"
