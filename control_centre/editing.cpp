@@ -63,9 +63,12 @@ namespace {
 inline constexpr char kRefusedRate[] = "请输入 价格缩放倍数";
 inline constexpr char kRefusedCode[] = "请输入 品种（Pr_ID）： ";
 inline constexpr char kSavedDayCut[] = " 数据保存成功！";
+inline constexpr char kDayCutNotSaved[] = " 数据保存失败！";
 inline constexpr char kRateNotNumber[] = "价格缩放倍数： 必须输入数字";
 inline constexpr char kSavedZeroPoint[] = "原点保存成功！";
+inline constexpr char kZeroPointNotSaved[] = "原点保存失败！";
 inline constexpr char kSavedShift[] = "原点偏移 保存成功！";
+inline constexpr char kShiftNotSaved[] = "原点偏移 保存失败！";
 inline constexpr char kShiftNotInteger[] = "偏移值： 必须输入正负的整数";
 inline constexpr char kDeleteCaption[] = "Warning!!!";
 inline constexpr char kDeleteQuestion[] = "你想删除这条记录？ ";
@@ -85,6 +88,16 @@ bool Storable(CentreView& view, Ctl message_line, bool key_ok, Ctl key_edit, std
     return false;
   }
   return true;
+}
+
+// A save that a file refused (one that could not be read, a failed replace, a full disk): the
+// refusal takes the message line's place of any earlier success, and a box says which file it
+// was, that nothing was saved and why trying again may help.
+void ReportRefusedSave(CentreView& view, Ctl message_line, const std::string& refusal,
+                       const std::string& path) {
+  view.SetText(message_line, refusal);
+  view.ShowError("文件 " + path +
+                 " 无法读写，数据未保存！\n可能有其他程序正在占用该文件，请稍后重试！");
 }
 
 }  // namespace
@@ -108,14 +121,26 @@ void TForm1::upDateDAY_SorvanePClick() {
     return;
   }
   const bool on = FView.Checked(Ctl::showPrice_SW);
-  // Both files are read first: one that could not be read stops the save before either is
-  // written.
-  common::IniFile rates(common::DataFilePath(FEnv, common::kDayCutRateFile));
-  common::IniFile dates(common::DataFilePath(FEnv, common::kDayCutDateFile));
-  rates.RequireSaveable();
-  dates.RequireSaveable();
-  rates.WriteString(FCurrentSection, *key, common::DayCutRateText(rate, on));
-  dates.WriteString(FCurrentSection, *key, common::DayCutDateText(FView.DateTime(Ctl::zeroPoint1)));
+  const std::string rates_path = common::DataFilePath(FEnv, common::kDayCutRateFile);
+  const std::string dates_path = common::DataFilePath(FEnv, common::kDayCutDateFile);
+  const std::string* file = &rates_path;  // the file of the step under way
+  try {
+    // Both files are read first: one that could not be read stops the save before either is
+    // written.
+    common::IniFile rates(rates_path);
+    common::IniFile dates(dates_path);
+    rates.RequireSaveable();
+    file = &dates_path;
+    dates.RequireSaveable();
+    file = &rates_path;
+    rates.WriteString(FCurrentSection, *key, common::DayCutRateText(rate, on));
+    file = &dates_path;
+    dates.WriteString(FCurrentSection, *key,
+                      common::DayCutDateText(FView.DateTime(Ctl::zeroPoint1)));
+  } catch (const std::exception&) {
+    ReportRefusedSave(FView, Ctl::showMsgline, code + kDayCutNotSaved, *file);
+    return;
+  }
   FView.SetText(Ctl::showMsgline, code + kSavedDayCut);
   ClickHostChart();
 }
@@ -127,9 +152,12 @@ void TForm1::btnZeroPointSaveClick() {
                 Ctl::zpDateTime_dll)) {
     return;
   }
-  {
-    TDatFile store(common::DataFilePath(FEnv, common::kZeroPointFile));
-    store.WriteString(common::kZeroPointSection, *key, value);
+  const std::string path = common::DataFilePath(FEnv, common::kZeroPointFile);
+  try {
+    TDatFile(path).WriteString(common::kZeroPointSection, *key, value);
+  } catch (const std::exception&) {
+    ReportRefusedSave(FView, Ctl::msg10, kZeroPointNotSaved, path);
+    return;
   }
   ClickHostChart();
   FView.SetText(Ctl::msg10, kSavedZeroPoint);
@@ -143,9 +171,12 @@ void TForm1::btnZP_shift_SaveClick() {
                 Ctl::txtShift)) {
     return;
   }
-  {
-    TDatFile store(common::DataFilePath(FEnv, common::kShiftFile));
-    store.WriteString(common::kShiftSection, key, value);
+  const std::string path = common::DataFilePath(FEnv, common::kShiftFile);
+  try {
+    TDatFile(path).WriteString(common::kShiftSection, key, value);
+  } catch (const std::exception&) {
+    ReportRefusedSave(FView, Ctl::msg10, kShiftNotSaved, path);
+    return;
   }
   ClickHostChart();
   FView.SetText(Ctl::msg10, kSavedShift);

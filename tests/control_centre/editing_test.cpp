@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -153,45 +154,88 @@ TEST_F(FormTest, DayCutSaveWritesBothFilesAndKeepsOtherEntries) {
   EXPECT_EQ(Text(Ctl::lblZeroPoint1), "25/03/14");
 }
 
-// A file of the save that could not be read stops the save before either file is written (the
-// window's event loop shows the error); the zero-point saves keep their file the same way.
+// A save that a file refuses (one that could not be read, a failed replace) writes nothing: its
+// refusal takes the place of the last success on the message line, and a box says which file it
+// was and that nothing was saved. Both INI files of the day cut are read before either is written.
 TEST_F(FormTest, SavesStopWhenAFileCouldNotBeRead) {
   StartHost();
-  const std::string rates = "[DayCutSorvane]\n600001.SH=9,ON,1.1,0.9\n";
-  const std::string dates = "[DayCutSorvane]\n600001.SH=250101\n";
-  WriteFile(common::kDayCutRateFile, rates);
-  WriteFile(common::kDayCutDateFile, dates);
+  WriteFile(common::kDayCutRateFile, "[DayCutSorvane]\n600001.SH=9,ON,1.1,0.9\n");
+  WriteFile(common::kDayCutDateFile, "[DayCutSorvane]\n600001.SH=250101\n");
   TDatFile(Path(common::kZeroPointFile))
       .WriteString(common::kZeroPointSection, "600001.SH", "250101.0930");
   TDatFile(Path(common::kShiftFile)).WriteString(common::kShiftSection, "600001_6.SH", "3");
-  const std::string zero = FileText(common::kZeroPointFile);
-  const std::string shift = FileText(common::kShiftFile);
-  view_.SetText(Ctl::txtPr_ID, "600000.SH");
-  view_.SetText(Ctl::dayCut_Rate, "0.01");
-  view_.SetText(Ctl::txtShift, "5");
+  view_.SetText(Ctl::txtPr_ID, "600008.SH");
   const struct {
-    const char* file;
+    const char* file;  // the file that refuses
     Ctl button;
-  } cases[] = {
-      {common::kDayCutRateFile, Ctl::upDateDAY_SorvaneP},
-      {common::kDayCutDateFile, Ctl::upDateDAY_SorvaneP},
-      {common::kZeroPointFile, Ctl::btnZeroPointSave},
-      {common::kShiftFile, Ctl::btnZP_shift_Save},
+    Ctl line;
+    const char* saved;
+    const char* refused;
+  } saves[] = {
+      {common::kDayCutRateFile, Ctl::upDateDAY_SorvaneP, Ctl::showMsgline,
+       "600008.SH 数据保存成功！", "600008.SH 数据保存失败！"},
+      {common::kDayCutDateFile, Ctl::upDateDAY_SorvaneP, Ctl::showMsgline,
+       "600008.SH 数据保存成功！", "600008.SH 数据保存失败！"},
+      {common::kZeroPointFile, Ctl::btnZeroPointSave, Ctl::msg10, "原点保存成功！",
+       "原点保存失败！"},
+      {common::kShiftFile, Ctl::btnZP_shift_Save, Ctl::msg10, "原点偏移 保存成功！",
+       "原点偏移 保存失败！"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    view_.SetText(Ctl::showMsgline, "");
-    view_.SetText(Ctl::msg10, "");
-    vx_test::FailingRead failing(Path(c.file));
-    EXPECT_THROW(view_.UserFires(c.button, Event::Click), std::system_error);
-    EXPECT_EQ(failing.Failed(), 1);
-    EXPECT_EQ(FileText(common::kDayCutRateFile), rates);
-    EXPECT_EQ(FileText(common::kDayCutDateFile), dates);
-    EXPECT_EQ(FileText(common::kZeroPointFile), zero);
-    EXPECT_EQ(FileText(common::kShiftFile), shift);
-    EXPECT_EQ(Text(Ctl::showMsgline), "") << "no success text";
-    EXPECT_EQ(Text(Ctl::msg10), "") << "no success text";
-    EXPECT_EQ(HostClicks(), 0);
+  // A save with the first values, then one with other values that `file` refuses.
+  const auto expect_refused = [&](const auto& s, const std::string& file, auto&& refuse) {
+    view_.SetText(Ctl::dayCut_Rate, "0.01");
+    view_.SetText(Ctl::txtShift, "5");
+    view_.SetDateTime(Ctl::zeroPoint1, {2025, 3, 14, 0, 0});
+    view_.SetDateTime(Ctl::zpDateTime_dll, {2025, 3, 14, 9, 30});
+    view_.UserFires(s.button, Event::Click);
+    ASSERT_EQ(Text(s.line), s.saved);
+    const int clicks = HostClicks();
+    const std::string before = FileText(common::kDayCutRateFile) +
+                               FileText(common::kDayCutDateFile) +
+                               FileText(common::kZeroPointFile) + FileText(common::kShiftFile);
+    view_.SetText(Ctl::dayCut_Rate, "0.02");
+    view_.SetText(Ctl::txtShift, "6");
+    view_.SetDateTime(Ctl::zeroPoint1, {2025, 3, 15, 0, 0});
+    view_.SetDateTime(Ctl::zpDateTime_dll, {2025, 3, 15, 10, 45});
+    view_.ClearBoxes();
+
+    refuse();
+
+    EXPECT_EQ(FileText(common::kDayCutRateFile) + FileText(common::kDayCutDateFile) +
+                  FileText(common::kZeroPointFile) + FileText(common::kShiftFile),
+              before);
+    EXPECT_EQ(Text(s.line), s.refused);
+    ASSERT_EQ(view_.Boxes().size(), 1u);
+    EXPECT_EQ(view_.Boxes()[0].kind, FakeCentreView::Box::Kind::Error);
+    EXPECT_EQ(view_.Boxes()[0].text, "文件 " + file +
+                                         " 无法读写，数据未保存！\n"
+                                         "可能有其他程序正在占用该文件，请稍后重试！");
+    EXPECT_EQ(HostClicks(), clicks);
+  };
+
+  for (const auto how : {FailingRead::How::Fails, FailingRead::How::Throws}) {
+    for (const auto& s : saves) {
+      SCOPED_TRACE(s.file);
+      expect_refused(s, Path(s.file), [&] {
+        FailingRead failing(Path(s.file), 1, how);
+        view_.UserFires(s.button, Event::Click);
+        EXPECT_EQ(failing.Failed(), 1);
+      });
+    }
+  }
+
+  // A replace that fails: the data folder is moved away and a file takes its name.
+  const std::string folder = common::DataFilePath(env_, "");
+  const std::string data = folder.substr(0, folder.size() - 1);
+  for (const auto& s : {saves[0], saves[2], saves[3]}) {
+    SCOPED_TRACE(s.file);
+    expect_refused(s, Path(s.file), [&] {
+      std::filesystem::rename(data, data + ".away");
+      platform::ReplaceFileAtomically(data, "");
+      view_.UserFires(s.button, Event::Click);
+      platform::RemoveFile(data);
+      std::filesystem::rename(data + ".away", data);
+    });
   }
 }
 
