@@ -25,8 +25,10 @@ std::string DataFilePath(platform::Env& env, std::string_view name) {
   return path;
 }
 
+bool IsStorableValue(std::string_view value) { return !HasLineBreakOrNul(value); }
+
 bool IsStorableKey(std::string_view key) {
-  return !HasLineBreakOrNul(key) && key.find('=') == std::string_view::npos;
+  return IsStorableValue(key) && key.find('=') == std::string_view::npos;
 }
 
 namespace {
@@ -88,6 +90,13 @@ std::string DayCutDateText(const platform::LocalTime& t) {
 
 DayCutDateFields SplitDayCutDateText(std::string_view value) {
   return {Part(value, 0, 6), Part(value, 0, 2), Part(value, 2, 2), Part(value, 4, 2)};
+}
+
+int FullYear(int yy) { return 2000 + yy; }
+
+std::int64_t FullDateNumber(std::int64_t date) {
+  if (date < 10101 || date >= 990101) return date;
+  return FullYear(static_cast<int>(date / 10000)) * std::int64_t{10000} + date % 10000;
 }
 
 std::string DayCutRateText(std::string_view rate, bool price_on) {

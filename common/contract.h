@@ -36,8 +36,11 @@ inline constexpr char kZeroPointSection[] = "BaseAngleTime";
 inline constexpr char kShiftFile[] = "vorlix_15_shift.dat";
 inline constexpr char kShiftSection[] = "zeroPointShift";
 
-// Whether a text may be a key of a parameter data file: no line break, NUL or "=" (each entry is
-// one key=value line), so that it names an entry instead of changing the file's entries.
+// Whether a text may be stored as a value of a parameter data file or an INI file: no line break
+// or NUL, so that it stays on the one line of its entry.
+bool IsStorableValue(std::string_view value);
+// Whether a text may be a key of a parameter data file: a storable value without "=" (each entry
+// is one key=value line), so that it names an entry instead of changing the file's entries.
 bool IsStorableKey(std::string_view key);
 
 // The zero-point value under kZeroPointSection: date digits, ".", time digits. Written from two
@@ -72,6 +75,13 @@ struct DayCutDateFields {
   std::string_view day;
 };
 DayCutDateFields SplitDayCutDateText(std::string_view value);
+// The stored dates keep a year as its last two digits "yy", which stand for 20yy: the full year of
+// a two-digit year (0 to 99: 2000 to 2099).
+int FullYear(int yy);
+// A zero date as the library's exports take it, a number yymmdd: from 10101 (yy 01) up to but not
+// including 990101 it becomes 20yymmdd (yy read by FullYear); every other number is left as it is
+// (one that has its century already, 00mmdd, 99mmdd).
+std::int64_t FullDateNumber(std::int64_t date);
 
 // The day-cut rate under an instrument's code in kDayCutRateFile: the rate as typed, "ON" or
 // "OFF" for the price switch, and two fixed factors: "0.01,ON,1.1,0.9".

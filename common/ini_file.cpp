@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "common/one_line.h"
+#include "common/contract.h"
 #include "common/same_text.h"
 #include "platform/fs.h"
 
@@ -56,7 +56,7 @@ void IniFile::RequireSaveable() const {
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   RequireSaveable();
-  if (!IsSafeKey(section) || !IsSafeKey(key) || !IsSafeValue(value)) {
+  if (!IsSafeKey(section) || !IsSafeKey(key) || !IsStorableValue(value)) {
     throw std::invalid_argument("INI section, key or value would change the file's lines");
   }
   const std::string s(section), k(key), v(value);
@@ -73,15 +73,13 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key) {
 }
 
 bool IniFile::IsSafeKey(std::string_view key) {
-  if (!IsSafeValue(key)) return false;
+  if (!IsStorableValue(key)) return false;
   if (key.find_first_of("=]") != std::string_view::npos) return false;
   if (key.empty()) return true;
   if (key.front() == '[' || key.front() == ';' || key.front() == '#') return false;
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   return !blank(key.front()) && !blank(key.back());
 }
-
-bool IniFile::IsSafeValue(std::string_view value) { return !HasLineBreakOrNul(value); }
 
 void IniFile::Save() {
   RequireSaveable();

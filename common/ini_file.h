@@ -43,8 +43,8 @@ class IniFile {
 
   // Sets the value (adding the section and key when missing) and rewrites the file.
   // Throws std::invalid_argument for a section, key or value that would change the file's
-  // structure (see IsSafeKey, IsSafeValue) and std::system_error when the file cannot be written;
-  // the file is unchanged then, and this object too when its file could not be read.
+  // structure (see IsSafeKey, common::IsStorableValue) and std::system_error when the file cannot
+  // be written; the file is unchanged then, and this object too when its file could not be read.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
   // Removes the key and rewrites the file when it was there; a missing section or key is no error.
@@ -58,8 +58,6 @@ class IniFile {
   // A section or key name that reads back as itself: no line break, NUL, "=" or "]", no leading
   // "[", ";" or "#" (a header or comment line), no leading or trailing blanks.
   static bool IsSafeKey(std::string_view key);
-  // A value that stays on its one line: no line break or NUL.
-  static bool IsSafeValue(std::string_view value);
 
  private:
   void Save();

@@ -158,8 +158,7 @@ std::optional<year_month_day> ParseDashedDate(std::string_view text) {
 std::optional<std::int64_t> ZeroDateNumber(float value) {
   const auto z = common::RoundToInt64(value);
   if (!z) return std::nullopt;
-  if (*z >= 10101 && *z < 990101) return *z + 20000000;
-  return z;
+  return common::FullDateNumber(*z);
 }
 
 std::vector<std::int32_t> DayCutDiagonalNumbers(std::int32_t d, std::int32_t ring) {

@@ -89,7 +89,8 @@ std::optional<std::chrono::year_month_day> ReadZeroDate(ExportCall& call) {
   if (!value.empty()) call.Send("** " + value + " **");
   if (value.size() < 6) return std::nullopt;
   const common::DayCutDateFields f = common::SplitDayCutDateText(value);
-  std::string text = "20";
+  // "20yy-mm-dd": the century of common::FullYear in front of the stored two-digit year.
+  std::string text = std::to_string(common::FullYear(0) / 100);
   text.append(f.year).append("-").append(f.month).append("-").append(f.day);
   const auto date = ParseDashedDate(text);
   if (!date) call.Send(kDateFailure + text);

@@ -187,7 +187,7 @@ std::optional<std::int64_t> ZeroPointSeconds(float date, float time) {
   if (!d || !t) return std::nullopt;
   std::uint32_t zd = static_cast<std::uint32_t>(*d);
   const std::uint32_t zt = static_cast<std::uint32_t>(*t);
-  if (zd >= 10101 && zd < 990101) zd += 20000000;  // yymmdd -> 20yymmdd
+  zd = static_cast<std::uint32_t>(common::FullDateNumber(zd));
   const std::int64_t year = zd / 10000;
   const std::int64_t month = (zd % 10000) / 100;
   const std::int64_t day = zd % 100;

@@ -123,6 +123,35 @@ TEST(StoredTexts, DayCutDateFields) {
   }
 }
 
+TEST(Storable, KeysAndValuesThatWouldChangeAFile) {
+  for (const char* ok : {"600000.SH", "600000_6.SH", "txtPr_ID", "", "a b", "[a]", ";b"}) {
+    EXPECT_TRUE(IsStorableKey(ok)) << ok;
+  }
+  for (std::string bad : {std::string("60\n0000.SH"), std::string("600000.SH\r"),
+                          std::string("a=b"), std::string("a\0b", 3)}) {
+    EXPECT_FALSE(IsStorableKey(bad)) << bad;
+  }
+  EXPECT_TRUE(IsStorableValue("0.1=2"));
+  EXPECT_TRUE(IsStorableValue(""));
+  EXPECT_FALSE(IsStorableValue("1\r\n[DayCutSorvane]"));
+  EXPECT_FALSE(IsStorableValue(std::string("1\0", 2)));
+}
+
+// The century of the stored two-digit years: every year of the captions, and for the library's
+// date numbers only the window from 10101 up to 990101.
+TEST(StoredTexts, TwoDigitYearsAreTheYears2000To2099) {
+  EXPECT_EQ(FullYear(0), 2000);
+  EXPECT_EQ(FullYear(25), 2025);
+  EXPECT_EQ(FullYear(99), 2099);
+  const struct {
+    std::int64_t date, full;
+  } cases[] = {
+      {10101, 20010101}, {10100, 10100}, {250314, 20250314}, {990100, 20990100},   {990101, 990101},
+      {1231, 1231},      {0, 0},         {-250314, -250314}, {20250314, 20250314},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FullDateNumber(c.date), c.full) << c.date;
+}
+
 // What the library (a comma list) and the centre (cut at each comma) take from a stored rate:
 // the same from what the centre writes, and each its own from a value edited by hand.
 TEST(StoredTexts, DayCutRateAsEachProgramReadsIt) {

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/contract.h"
 #include "platform/fs.h"
 #include "tests/support/failing_read.h"
 #include "tests/support/temp_dir.h"
@@ -127,7 +128,7 @@ TEST(IniFile, RefusesTextThatWouldChangeTheFilesLines) {
   EXPECT_THROW(ini.WriteString("S", "K", std::string("1\0", 2)), std::invalid_argument);
   EXPECT_EQ(ReadAll(path), before);
   EXPECT_TRUE(IniFile::IsSafeKey("600000.SH"));
-  EXPECT_TRUE(IniFile::IsSafeValue("a=b;c"));
+  EXPECT_TRUE(IsStorableValue("a=b;c"));
 }
 
 TEST(IniFile, UnwritableFolderThrowsAndChangesNothing) {
