@@ -9,52 +9,15 @@
 
 #include "common/contract.h"
 #include "common/ini_file.h"
-#include "common/one_line.h"
 #include "common/shift_key.h"
 #include "control_centre/centre.h"
 #include "control_centre/centre_routines.h"
+#include "control_centre/day_cut_date_caption.h"
 #include "geometry/dat_file.h"
 #include "geometry/square.h"
 #include "platform/fs.h"
 
 namespace centre {
-
-platform::LocalTime ParseShownDayCutDate(std::string_view caption,
-                                         const platform::LocalTime& keep) {
-  auto fail = [&]() -> std::invalid_argument {
-    std::string message(1, '"');
-    message.append(caption).append("\" is not a valid date");
-    return std::invalid_argument(message);
-  };
-  // yy/mm/dd with one or two digits per part.
-  int parts[3] = {0, 0, 0};
-  std::size_t pos = 0;
-  for (int i = 0; i < 3; ++i) {
-    int digits = 0;
-    while (pos < caption.size() && caption[pos] >= '0' && caption[pos] <= '9' && digits < 2) {
-      parts[i] = parts[i] * 10 + (caption[pos] - '0');
-      ++pos;
-      ++digits;
-    }
-    if (digits == 0) throw fail();
-    if (i < 2) {
-      if (pos >= caption.size() || caption[pos] != '/') throw fail();
-      ++pos;
-    }
-  }
-  if (pos != caption.size()) throw fail();
-  using namespace std::chrono;
-  const year_month_day date{year{2000 + parts[0]}, month{static_cast<unsigned>(parts[1])},
-                            day{static_cast<unsigned>(parts[2])}};
-  if (!date.ok()) throw fail();
-  platform::LocalTime t = keep;
-  t.year = 2000 + parts[0];
-  t.month = parts[1];
-  t.day = parts[2];
-  return t;
-}
-
-bool IsStorableValue(std::string_view value) { return !common::HasLineBreakOrNul(value); }
 
 // ---- the handlers ----
 
@@ -82,7 +45,7 @@ bool Storable(CentreView& view, Ctl message_line, bool key_ok, Ctl key_edit, std
     view.SetText(message_line, kBadKeyMessage);
     return false;
   }
-  if (!IsStorableValue(value)) {
+  if (!common::IsStorableValue(value)) {
     view.SetFocus(value_edit);
     view.SetText(message_line, kBadValueMessage);
     return false;
@@ -184,7 +147,7 @@ void TForm1::btnZP_shift_SaveClick() {
 
 void TForm1::btnCopyDataClick() {
   const std::string date = FView.Text(Ctl::lblZeroPoint1);
-  if (date != "-" && date != "原点未设置") {
+  if (date != kDayCutDateNotShown && date != kDayCutDateNotSet) {
     FView.SetDateTime(Ctl::zeroPoint1, ParseShownDayCutDate(date, FView.DateTime(Ctl::zeroPoint1)));
   }
   FView.SetChecked(Ctl::showPrice_SW, FView.Text(Ctl::lblShowPrice_SW) == "ON");
@@ -212,9 +175,9 @@ void TForm1::txtShiftExit() {
 
 namespace {
 
-// Steps 1 and 2 of every delete: a code, and the user's Yes. The key of the shown code, or
-// nullopt when nothing is to be deleted; a code that no INI file can hold as a key is refused
-// with the message instead of asking.
+// What every delete asks first: a code, and the user's Yes. The key of the shown code, or nullopt
+// when nothing is to be deleted; a code that no INI file can hold as a key is refused with the
+// message instead of asking.
 std::optional<std::string> ConfirmDelete(platform::Env& env, CentreView& view,
                                          const std::string& code, Ctl message_line) {
   if (code.empty()) return std::nullopt;

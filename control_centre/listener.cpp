@@ -12,18 +12,11 @@
 #include "common/shift_key.h"
 #include "control_centre/centre.h"
 #include "control_centre/centre_routines.h"
+#include "control_centre/day_cut_date_caption.h"
 #include "geometry/dat_file.h"
 #include "platform/fs.h"
 
 namespace centre {
-
-std::string DayCutDateCaption(std::string_view stored) {
-  if (stored.empty()) return "原点未设置";
-  const common::DayCutDateFields f = common::SplitDayCutDateText(stored);
-  std::string caption;
-  caption.append(f.year).append("/").append(f.month).append("/").append(f.day);
-  return caption;
-}
 
 RateCaptions RateCaptionsOf(std::string_view value) {
   const auto r = common::ParseDayCutRate(value, common::RateItems::kAtCommas);

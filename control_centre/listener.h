@@ -1,8 +1,8 @@
 #pragma once
 // What the UDP listener makes of an identification datagram (read by common::ParseIdentification,
 // common/contract.h; the name of its chart period by common::PeriodName): the captions of the
-// stored day-cut values. TForm1's receive and error handlers (listener.cpp) put these on the
-// window.
+// stored day-cut rate (the date's is DayCutDateCaption, day_cut_date_caption.h). TForm1's receive
+// and error handlers (listener.cpp) put these on the window.
 
 #include <cstddef>
 #include <optional>
@@ -10,11 +10,6 @@
 #include <string_view>
 
 namespace centre {
-
-// The caption of lblZeroPoint1 for a stored day-cut zero date: characters 1-2, 3-4 and 5-6
-// joined by "/" ("250314" -> "25/03/14"; a shorter text gives what it has), "原点未设置" for an
-// empty value.
-std::string DayCutDateCaption(std::string_view stored);
 
 // The captions of lbldayCut_Rate and lblShowPrice_SW for a stored rate value: with a comma,
 // item 0 and "ON" exactly when item 1 is "ON" (else "OFF"); without one, "0" and "OFF".

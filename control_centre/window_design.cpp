@@ -3,6 +3,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "control_centre/day_cut_date_caption.h"
+
 namespace centre {
 namespace {
 
@@ -29,7 +31,7 @@ constexpr std::array<ControlDesign, kCtlCount> kDesign{{
   {C::Label2, K::Label, C::DayCut_Time, 128, 24, 0, 0, "原参数"},
   {C::Label1, K::Label, C::DayCut_Time, 288, 24, 0, 0, "新参数"},
   {C::Label3, K::Label, C::DayCut_Time, 64, 64, 0, 0, "原点日期："},
-  {C::lblZeroPoint1, K::Label, C::DayCut_Time, 128, 64, 0, 0, "-", false, true},
+  {C::lblZeroPoint1, K::Label, C::DayCut_Time, 128, 64, 0, 0, kDayCutDateNotShown, false, true},
   {C::Label4, K::Label, C::DayCut_Time, 128, 80, 0, 0, "——————"},
   {C::zeroPoint1, K::DatePicker, C::DayCut_Time, 288, 64, 91, 25, ""},
   {C::Label22, K::Label, C::DayCut_Time, 19, 122, 0, 0, "线上价格ON/OFF："},

@@ -23,6 +23,7 @@
 #include "common/shift_key.h"
 #include "control_centre/centre.h"
 #include "control_centre/centre_routines.h"
+#include "control_centre/day_cut_date_caption.h"
 #include "control_centre/editing.h"
 #include "control_centre/listener.h"
 #include "geometry/dat_file.h"

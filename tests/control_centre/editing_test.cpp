@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 #include "tests/control_centre/form_fixture.h"
 #include "tests/support/failing_read.h"
@@ -16,36 +15,6 @@ namespace vx_test {
 namespace {
 
 using namespace centre;
-
-TEST(ParseShownDayCutDate, KeepsTheTimeAndRejectsWhatIsNoDate) {
-  const platform::LocalTime keep{2020, 9, 16, 13, 14, 15, 16};
-  const platform::LocalTime t = ParseShownDayCutDate("25/03/14", keep);
-  EXPECT_EQ(t, (platform::LocalTime{2025, 3, 14, 13, 14, 15, 16}));
-  EXPECT_EQ(ParseShownDayCutDate("5/3/4", keep), (platform::LocalTime{2005, 3, 4, 13, 14, 15, 16}));
-  for (const char* bad : {"25/02/30", "25/13/01", "25/03/", "2//", "xx/yy/zz", "25-03-14",
-                          "25/03/14/", "250314", "", "25/03/144"}) {
-    EXPECT_THROW(ParseShownDayCutDate(bad, keep), std::invalid_argument) << bad;
-  }
-  try {
-    ParseShownDayCutDate("2//", keep);
-  } catch (const std::invalid_argument& e) {
-    EXPECT_STREQ(e.what(), "\"2//\" is not a valid date");
-  }
-}
-
-TEST(Storable, KeysAndValuesThatWouldChangeAFile) {
-  for (const char* ok : {"600000.SH", "600000_6.SH", "txtPr_ID", "", "a b", "[a]", ";b"}) {
-    EXPECT_TRUE(common::IsStorableKey(ok)) << ok;
-  }
-  for (std::string bad : {std::string("60\n0000.SH"), std::string("600000.SH\r"),
-                          std::string("a=b"), std::string("a\0b", 3)}) {
-    EXPECT_FALSE(common::IsStorableKey(bad)) << bad;
-  }
-  EXPECT_TRUE(IsStorableValue("0.1=2"));
-  EXPECT_TRUE(IsStorableValue(""));
-  EXPECT_FALSE(IsStorableValue("1\r\n[DayCutSorvane]"));
-  EXPECT_FALSE(IsStorableValue(std::string("1\0", 2)));
-}
 
 // ---- the second tab: zero point and shift ----
 

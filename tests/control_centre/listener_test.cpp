@@ -27,13 +27,7 @@ TEST(PeriodName, EverySuffixAndTheRest) {
   for (const auto& c : cases) EXPECT_EQ(common::PeriodName(c.suffix), c.name) << c.suffix;
 }
 
-TEST(DayCutCaptions, DateAndRate) {
-  EXPECT_EQ(DayCutDateCaption("250314"), "25/03/14");
-  EXPECT_EQ(DayCutDateCaption("2503141"), "25/03/14");
-  EXPECT_EQ(DayCutDateCaption("2503"), "25/03/");
-  EXPECT_EQ(DayCutDateCaption("2"), "2//");
-  EXPECT_EQ(DayCutDateCaption(""), "原点未设置");
-
+TEST(DayCutCaptions, Rate) {
   const struct {
     const char* value;
     const char* rate;
