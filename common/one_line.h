@@ -5,10 +5,15 @@
 
 namespace common {
 
-// Whether the text holds a line break (CR or LF) or a NUL: written into one line of a file, such
-// a text would end that line early or add lines of its own.
+// Whether the text holds a line break (CR or LF): written into one line of a file or a protocol,
+// such a text would end that line early or add lines of its own.
+inline bool HasLineBreak(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// Whether the text holds a line break or a NUL, which ends the line for a reader of C strings.
 inline bool HasLineBreakOrNul(std::string_view text) {
-  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+  return HasLineBreak(text) || text.find('\0') != std::string_view::npos;
 }
 
 }  // namespace common

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "common/one_line.h"
 #include "control_centre/mail/reply_text.h"
 #include "platform/secret_store.h"
 #include "platform/thread.h"
@@ -56,8 +57,6 @@ void ChangeRunning(int delta) {
   running.count += delta;
   running.changed.notify_all();
 }
-
-bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 }  // namespace
 
@@ -144,7 +143,8 @@ void TEmailSendThread::Execute() {
     try {
       EnsureSSLLoaded();
       // A line break would start a header line or an SMTP command of its own.
-      if (HasLineBreak(FFrom) || HasLineBreak(FTo) || HasLineBreak(FSubject)) {
+      if (common::HasLineBreak(FFrom) || common::HasLineBreak(FTo) ||
+          common::HasLineBreak(FSubject)) {
         throw std::invalid_argument("邮件地址和主题不能包含换行符");
       }
       // The header lines say UTF-8: bytes that are not would go out raw and be read as
@@ -162,8 +162,10 @@ void TEmailSendThread::Execute() {
       if (HasControlCharacter(FSubject, /*allow_tab=*/true)) {
         throw std::invalid_argument("邮件主题不能包含控制字符");
       }
+      // The body's lines hold no line break (SplitLines cut the text at each); a NUL is what
+      // may be left.
       for (const std::string& line : FBody) {
-        if (line.find('\0') != std::string::npos) {
+        if (common::HasLineBreakOrNul(line)) {
           throw std::invalid_argument("邮件正文不能包含空字符");
         }
       }
