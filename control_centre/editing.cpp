@@ -19,8 +19,6 @@
 
 namespace centre {
 
-// ---- the handlers ----
-
 namespace {
 
 inline constexpr char kRefusedRate[] = "请输入 价格缩放倍数";
