@@ -56,6 +56,10 @@ struct WindowTraits {
   static HWND Invalid() { return nullptr; }
   static void Close(HWND h) { DestroyWindow(h); }
 };
+struct HookTraits {  // a hook of SetWindowsHookExW
+  static HHOOK Invalid() { return nullptr; }
+  static void Close(HHOOK h) { UnhookWindowsHookEx(h); }
+};
 
 using OwnedHandle = Owned<HANDLE, KernelTraits>;
 using OwnedFile = Owned<HANDLE, FileTraits>;
@@ -67,6 +71,27 @@ using OwnedCertStore = Owned<HCERTSTORE, CertStoreTraits>;
 using OwnedGdi = Owned<HGDIOBJ, GdiTraits>;
 using OwnedMemoryDc = Owned<HDC, MemoryDcTraits>;
 using OwnedWindow = Owned<HWND, WindowTraits>;
+using OwnedHook = Owned<HHOOK, HookTraits>;
+
+// The device context of a window (or of the screen: a null window) from GetDC, given back with
+// ReleaseDC, which needs the window too. Held where it is taken, for one piece of drawing or
+// measuring.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ~WindowDc() {
+    if (dc_) ReleaseDC(window_, dc_);
+  }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+
+  HDC get() const { return dc_; }
+  explicit operator bool() const { return dc_ != nullptr; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
 
 // One reference to the socket library (WSAStartup 2.2) for the owner's lifetime, released with
 // WSACleanup. The library counts the references, so code takes one where it first needs a

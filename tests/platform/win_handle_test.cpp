@@ -99,5 +99,29 @@ TEST(OwnedKinds, GdiObjectsAndWindows) {
   EXPECT_EQ(platform::WindowTraits::Invalid(), nullptr);
 }
 
+LRESULT CALLBACK PassOn(int code, WPARAM wp, LPARAM lp) {
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+TEST(OwnedKinds, HooksAndWindowDcs) {
+  EXPECT_EQ(platform::HookTraits::Invalid(), nullptr);
+  const HHOOK hook = SetWindowsHookExW(WH_CBT, PassOn, nullptr, GetCurrentThreadId());
+  ASSERT_TRUE(hook);
+  { const platform::OwnedHook owner(hook); }
+  EXPECT_FALSE(UnhookWindowsHookEx(hook)) << "the owner has unhooked it";
+
+  // A window's device context, and the screen's (a null window), for measuring.
+  const platform::OwnedWindow window(
+      CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(window);
+  for (const HWND of : {window.get(), HWND{}}) {
+    const platform::WindowDc dc(of);
+    ASSERT_TRUE(dc);
+    SIZE size{};
+    EXPECT_TRUE(GetTextExtentPoint32W(dc.get(), L"W", 1, &size));
+    EXPECT_GT(size.cx, 0);
+  }
+}
+
 }  // namespace
 }  // namespace vx_test
