@@ -1,11 +1,13 @@
-// The TLS library loader and the TLS stream, the same on every system; the system parts are in
-// tls_win.cpp and tls_posix.cpp (through tls_os.h).
+// The TLS library loader, the connect and the TLS stream, the same on every system; the system
+// parts are in tls_win.cpp and tls_posix.cpp (through tls_os.h).
 #include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/thread.h"
 #include "platform/tls.h"
@@ -71,6 +73,70 @@ std::string TlsErrorText(const std::string& fallback) {
   return buf;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Waits for the connect under way on `s` until the deadline: true once it has connected, else
+// false with `error` set.
+bool AwaitConnect(Socket s, Clock::time_point deadline, std::string& error) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (left <= 0) {
+    error = "connection timed out";
+    return false;
+  }
+  const ConnectWait waited = WaitConnect(s, static_cast<int>(left));
+  if (waited == ConnectWait::kTimedOut) {
+    error = "connection timed out";
+    return false;
+  }
+  if (waited == ConnectWait::kWaitFailed) {
+    error = std::string(kWaitCall) + ": " + LastSocketError();
+    return false;
+  }
+  const int so_error = PendingError(s);
+  if (so_error == 0 && waited == ConnectWait::kReady) return true;
+  error = "connection failed: " + SocketErrorText(so_error);
+  return false;
+}
+
+// Connects to host:port within connect_timeout_ms in all, resolving the host name included
+// (every address of the host is tried in turn). The socket is left non-blocking: every wait is
+// the caller's, through WaitReady. An empty owner and `error` on failure.
+OwnedSocket ConnectSocket(const std::string& host, const std::string& port, int connect_timeout_ms,
+                          std::string& error) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(connect_timeout_ms);
+  // The resolver takes no timeout: it runs on a thread of its own, within the same time.
+  const std::shared_ptr<Resolution> lookup = NewResolution(host, port);
+  const Waited waited = RunWithin([lookup] { lookup->Resolve(); }, connect_timeout_ms);
+  if (waited != Waited::kEnded) {
+    error = UnresolvedText(waited);
+    return {};
+  }
+  if (const std::string why = lookup->Error(); !why.empty()) {
+    error = "cannot resolve the server: " + why;
+    return {};
+  }
+  error = "connection failed";
+  for (const Address& address : lookup->Addresses()) {
+    OwnedSocket s(OpenSocket(address));
+    if (!s) {
+      error = "cannot create socket: " + LastSocketError();
+      continue;
+    }
+    if (SetNonBlocking(s.get())) {
+      const int started = StartConnect(s.get(), address);
+      if (started > 0) return s;
+      if (started < 0) {
+        error = "connection failed: " + LastSocketError();
+      } else if (AwaitConnect(s.get(), deadline, error)) {
+        return s;
+      }
+    }
+    if (Clock::now() >= deadline) break;
+  }
+  return {};
+}
+
 class Stream : public SecureStream {
  public:
   ~Stream() override { Close(); }
@@ -90,13 +156,13 @@ class Stream : public SecureStream {
       if (left <= 0) return Fail(kTlsDeadlineText);
       if (left < budget) budget = static_cast<int>(left);
     }
-    socket_ = tls_os::Connect(host, port, budget, error_);
-    if (socket_ != kNoSocket) return true;
+    socket_ = ConnectSocket(host, port, budget, error_);
+    if (socket_) return true;
     return has_deadline_ && MsLeft() <= 0 ? Fail(kTlsDeadlineText) : false;
   }
 
   bool StartTls(const std::string& host, const TlsTrust& trust) override {
-    if (socket_ == kNoSocket) return Fail("not connected");
+    if (!socket_) return Fail("not connected");
     if (ssl_) return Fail("TLS is on already");
     if (!TlsLibraryLoaded()) return Fail("TLS library not loaded");
     const TlsApi& a = g_api;
@@ -119,7 +185,8 @@ class Stream : public SecureStream {
       a.SSL_ctrl(ssl_, kSslCtrlSetTlsextHostname, kTlsExtNameTypeHostName,
                  const_cast<char*>(host.c_str()));
     }
-    if (a.SSL_set_fd(ssl_, SslFd(socket_)) != 1) return Fail(TlsErrorText("cannot attach socket"));
+    if (a.SSL_set_fd(ssl_, SslFd(socket_.get())) != 1)
+      return Fail(TlsErrorText("cannot attach socket"));
     for (;;) {
       if (!BeforeIo()) return DropSession();
       a.ERR_clear_error();
@@ -150,7 +217,7 @@ class Stream : public SecureStream {
   bool IsTls() const override { return tls_; }
 
   bool Write(std::string_view data) override {
-    if (socket_ == kNoSocket) return Fail("not connected");
+    if (!socket_) return Fail("not connected");
     while (!data.empty()) {
       if (!BeforeIo()) return false;
       // A TLS write that has to wait is repeated with the same bytes.
@@ -168,7 +235,7 @@ class Stream : public SecureStream {
           continue;
         }
       } else {
-        n = tls_os::Send(socket_, data.data(), chunk);
+        n = tls_os::Send(socket_.get(), data.data(), chunk);
         if (n == kWouldBlock) {
           if (!Await(true, "send failed or timed out")) return false;
           continue;
@@ -181,7 +248,7 @@ class Stream : public SecureStream {
   }
 
   bool Read(std::string& out) override {
-    if (socket_ == kNoSocket) return Fail("not connected");
+    if (!socket_) return Fail("not connected");
     char buf[4096];
     for (;;) {
       if (!BeforeIo()) return false;
@@ -200,7 +267,7 @@ class Stream : public SecureStream {
           continue;
         }
       } else {
-        n = tls_os::Recv(socket_, buf, sizeof buf);
+        n = tls_os::Recv(socket_.get(), buf, sizeof buf);
         if (n == 0) return Fail("connection closed by the server");
         if (n == kWouldBlock) {
           if (!Await(false, "receive failed or timed out")) return false;
@@ -214,7 +281,7 @@ class Stream : public SecureStream {
   }
 
   std::string LocalAddress() const override {
-    return socket_ == kNoSocket ? std::string() : tls_os::LocalAddress(socket_);
+    return socket_ ? tls_os::LocalAddress(socket_.get()) : std::string();
   }
 
   void Close() override {
@@ -229,8 +296,7 @@ class Stream : public SecureStream {
       g_api.ERR_clear_error();  // the error queue is per thread; leave it empty
     }
     tls_ = false;
-    if (socket_ != kNoSocket) tls_os::Close(socket_);
-    socket_ = kNoSocket;
+    socket_.Reset();
   }
 
   const std::string& LastError() const override { return error_; }
@@ -265,7 +331,7 @@ class Stream : public SecureStream {
         cut = true;
       }
     }
-    const int ready = tls_os::WaitReady(socket_, for_write, budget);
+    const int ready = tls_os::WaitReady(socket_.get(), for_write, budget);
     if (ready > 0) return true;
     if (ready == 0) return Fail(cut ? kTlsDeadlineText : std::string(failure) + ": timed out");
     return Fail(std::string(failure) + ": " + LastSocketError());
@@ -279,7 +345,7 @@ class Stream : public SecureStream {
   }
 
   const std::unique_ptr<NetworkUse> network_ = UseNetwork();  // first: outlives the socket
-  Socket socket_ = kNoSocket;
+  OwnedSocket socket_;
   SSL_CTX* ctx_ = nullptr;
   SSL* ssl_ = nullptr;
   bool tls_ = false;

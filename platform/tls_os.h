@@ -1,14 +1,18 @@
 #pragma once
 // Internal to platform/: what the portable TLS stream (tls_common.cpp) needs from the system
-// (tls_win.cpp, tls_posix.cpp): loading a library and its functions, TCP sockets with timeouts,
-// and the system's trusted roots. Also the few OpenSSL 3 functions the stream calls, declared
-// here by hand with opaque handles so that no OpenSSL header is needed to build.
+// (tls_win.cpp, tls_posix.cpp): loading a library and its functions, the steps of a TCP connect,
+// sockets with timeouts, and the system's trusted roots. Also the few OpenSSL 3 functions the
+// stream calls, declared here by hand with opaque handles so that no OpenSSL header is needed to
+// build.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/owned.h"
 
 namespace platform::tls_os {
 
@@ -71,6 +75,14 @@ void* FindSymbol(void* library, const char* name);
 using Socket = std::intptr_t;
 inline constexpr Socket kNoSocket = -1;
 
+// How a socket is closed (on Windows through platform::SocketTraits); the stream and the connect
+// hold their sockets in an OwnedSocket.
+struct SocketTraits {
+  static Socket Invalid() { return kNoSocket; }
+  static void Close(Socket s);
+};
+using OwnedSocket = Owned<Socket, SocketTraits>;
+
 // The use of the socket library for the owner's lifetime: on Windows one reference to Winsock;
 // natively only the setting that lets a write to a closed connection fail rather than end the
 // process. A stream holds one while it lives.
@@ -92,11 +104,52 @@ inline const char* UnresolvedText(Waited waited) {
                                      : "cannot resolve the server: no thread to resolve on";
 }
 
-// Connects to host:port within connect_timeout_ms in all, resolving the host name included
-// (every address of the host is tried in turn). The socket is left non-blocking: every wait is
-// the caller's, through WaitReady. kNoSocket and `error` on failure.
-Socket Connect(const std::string& host, const std::string& port, int connect_timeout_ms,
-               std::string& error);
+// One address of the server as the system's resolver gave it.
+struct Address {
+  int family;
+  int type;
+  int protocol;
+  const void* address;  // the system's socket address, `length` bytes
+  std::size_t length;
+};
+
+// The name resolution of one server (host and port as text) for a TCP connection. The resolver
+// takes no timeout, so Resolve runs on a thread of its own (RunWithin) and may end after the
+// connect has stopped waiting: the resolution owns all that it needs (on Windows a reference to
+// Winsock of its own) and is shared by the two threads.
+class Resolution {
+ public:
+  virtual ~Resolution() = default;
+  // Asks the system's resolver and waits for its answer.
+  virtual void Resolve() = 0;
+  // After Resolve: the resolver's error as text; empty when it answered with addresses.
+  virtual std::string Error() const = 0;
+  // After Resolve: the addresses in the resolver's order, valid while the resolution lives.
+  virtual std::vector<Address> Addresses() const = 0;
+};
+std::shared_ptr<Resolution> NewResolution(const std::string& host, const std::string& port);
+
+// The steps of a connect that differ from system to system; tls_common.cpp joins them (the
+// resolution on its thread, each address in turn within the time allowed, the error texts).
+// A new TCP socket for the address, or kNoSocket (LastSocketError tells why).
+Socket OpenSocket(const Address& address);
+bool SetNonBlocking(Socket s);
+// Starts connecting the non-blocking socket: 1 connected, 0 under way, -1 failed (LastSocketError
+// tells why).
+int StartConnect(Socket s, const Address& address);
+// How the wait for a connect under way ended.
+enum class ConnectWait {
+  kReady,       // writable, or reporting an error where the system does not tell the two apart
+  kFailed,      // reporting an error and not writable
+  kTimedOut,    // neither within the time
+  kWaitFailed,  // the wait itself failed: LastSocketError tells why
+};
+ConnectWait WaitConnect(Socket s, int timeout_ms);
+// The error that the socket reports (SO_ERROR): 0 when its connect succeeded.
+int PendingError(Socket s);
+// The system's call that the waits wait in ("poll", "select"), for the error texts.
+extern const char kWaitCall[];
+
 // Waits up to timeout_ms until the socket can be read (or written): 1 ready, 0 timed out, -1 on
 // an error.
 int WaitReady(Socket s, bool for_write, int timeout_ms);
@@ -105,11 +158,11 @@ int WaitReady(Socket s, bool for_write, int timeout_ms);
 inline constexpr long kWouldBlock = -2;
 long Send(Socket s, const char* data, std::size_t size);
 long Recv(Socket s, char* data, std::size_t size);
-void Close(Socket s);
 // The socket as the int that SSL_set_fd takes.
 int SslFd(Socket s);
 std::string LocalAddress(Socket s);
-// A text for the last socket error of this thread.
+// A text for a socket error code of the system, and for the last socket error of this thread.
+std::string SocketErrorText(int code);
 std::string LastSocketError();
 
 // Makes the system's trusted roots those of the context; false when none could be added.

@@ -13,6 +13,9 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/tls.h"
 #include "platform/tls_os.h"
@@ -41,95 +44,80 @@ std::unique_ptr<NetworkUse> UseNetwork() {
   return std::make_unique<NetworkUse>();
 }
 
+void SocketTraits::Close(Socket s) { ::close(static_cast<int>(s)); }
+
 namespace {
 
-// The outcome of one name resolution, shared with the thread that resolves.
-struct Lookup {
-  addrinfo* list = nullptr;
-  int rc = 0;
-  ~Lookup() {
-    if (list) freeaddrinfo(list);
+class PosixResolution : public Resolution {
+ public:
+  PosixResolution(std::string host, std::string port)
+      : host_(std::move(host)), port_(std::move(port)) {}
+  ~PosixResolution() override {
+    if (list_) freeaddrinfo(list_);
   }
-};
 
-bool SetBlocking(int fd, bool blocking) {
-  const int flags = fcntl(fd, F_GETFL, 0);
-  if (flags < 0) return false;
-  return fcntl(fd, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) == 0;
-}
+  void Resolve() override {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    rc_ = getaddrinfo(host_.c_str(), port_.c_str(), &hints, &list_);
+  }
+  std::string Error() const override { return rc_ == 0 ? std::string() : gai_strerror(rc_); }
+  std::vector<Address> Addresses() const override {
+    std::vector<Address> all;
+    for (const addrinfo* ai = list_; ai; ai = ai->ai_next) {
+      all.push_back({ai->ai_family, ai->ai_socktype, ai->ai_protocol, ai->ai_addr, ai->ai_addrlen});
+    }
+    return all;
+  }
+
+ private:
+  const std::string host_;
+  const std::string port_;
+  addrinfo* list_ = nullptr;
+  int rc_ = 0;
+};
 
 }  // namespace
 
-Socket Connect(const std::string& host, const std::string& port, int connect_timeout_ms,
-               std::string& error) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(connect_timeout_ms);
-  // The resolver takes no timeout: it runs on a thread of its own, within the same time.
-  const auto lookup = std::make_shared<Lookup>();
-  const Waited waited = RunWithin(
-      [lookup, host, port] {
-        addrinfo hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
-        hints.ai_protocol = IPPROTO_TCP;
-        lookup->rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &lookup->list);
-      },
-      connect_timeout_ms);
-  if (waited != Waited::kEnded) {
-    error = UnresolvedText(waited);
-    return kNoSocket;
-  }
-  if (lookup->rc != 0) {
-    error = std::string("cannot resolve the server: ") + gai_strerror(lookup->rc);
-    return kNoSocket;
-  }
-  error = "connection failed";
-  for (addrinfo* ai = lookup->list; ai; ai = ai->ai_next) {
-    const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
-    if (fd < 0) {
-      error = std::string("cannot create socket: ") + std::strerror(errno);
-      continue;
-    }
-    bool connected = false;
-    if (SetBlocking(fd, false)) {
-      if (::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0) {
-        connected = true;
-      } else if (errno == EINPROGRESS) {
-        for (;;) {
-          const auto left =
-              std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                  .count();
-          if (left <= 0) {
-            error = "connection timed out";
-            break;
-          }
-          pollfd p{fd, POLLOUT, 0};
-          const int n = ::poll(&p, 1, static_cast<int>(left));
-          if (n < 0 && errno == EINTR) continue;
-          if (n <= 0) {
-            error = n == 0 ? "connection timed out" : std::string("poll: ") + std::strerror(errno);
-            break;
-          }
-          int so_error = 0;
-          socklen_t len = sizeof so_error;
-          getsockopt(fd, SOL_SOCKET, SO_ERROR, &so_error, &len);
-          if (so_error == 0) {
-            connected = true;
-          } else {
-            error = std::string("connection failed: ") + std::strerror(so_error);
-          }
-          break;
-        }
-      } else {
-        error = std::string("connection failed: ") + std::strerror(errno);
-      }
-    }
-    if (connected) return fd;
-    ::close(fd);
-    if (Clock::now() >= deadline) break;
-  }
-  return kNoSocket;
+std::shared_ptr<Resolution> NewResolution(const std::string& host, const std::string& port) {
+  return std::make_shared<PosixResolution>(host, port);
 }
+
+Socket OpenSocket(const Address& address) {
+  return ::socket(address.family, address.type | SOCK_CLOEXEC, address.protocol);
+}
+
+bool SetNonBlocking(Socket s) {
+  const int flags = fcntl(static_cast<int>(s), F_GETFL, 0);
+  if (flags < 0) return false;
+  return fcntl(static_cast<int>(s), F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+int StartConnect(Socket s, const Address& address) {
+  if (::connect(static_cast<int>(s), static_cast<const sockaddr*>(address.address),
+                static_cast<socklen_t>(address.length)) == 0) {
+    return 1;
+  }
+  return errno == EINPROGRESS ? 0 : -1;
+}
+
+ConnectWait WaitConnect(Socket s, int timeout_ms) {
+  // poll tells a writable socket and one that reports an error apart only by flags that need
+  // not come alone; the socket's error decides.
+  const int n = WaitReady(s, true, timeout_ms);
+  return n > 0 ? ConnectWait::kReady : n == 0 ? ConnectWait::kTimedOut : ConnectWait::kWaitFailed;
+}
+
+int PendingError(Socket s) {
+  int so_error = 0;
+  socklen_t len = sizeof so_error;
+  getsockopt(static_cast<int>(s), SOL_SOCKET, SO_ERROR, &so_error, &len);
+  return so_error;
+}
+
+const char kWaitCall[] = "poll";
 
 int WaitReady(Socket s, bool for_write, int timeout_ms) {
   using Clock = std::chrono::steady_clock;
@@ -163,8 +151,6 @@ long Recv(Socket s, char* data, std::size_t size) {
   }
 }
 
-void Close(Socket s) { ::close(static_cast<int>(s)); }
-
 int SslFd(Socket s) { return static_cast<int>(s); }
 
 std::string LocalAddress(Socket s) {
@@ -180,7 +166,9 @@ std::string LocalAddress(Socket s) {
   return text;
 }
 
-std::string LastSocketError() { return std::strerror(errno); }
+std::string SocketErrorText(int code) { return std::strerror(code); }
+
+std::string LastSocketError() { return SocketErrorText(errno); }
 
 bool UseSystemRoots(const TlsApi& api, SSL_CTX* ctx) {
   return api.SSL_CTX_set_default_verify_paths(ctx) == 1;

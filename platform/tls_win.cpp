@@ -7,9 +7,9 @@
 #include <wincrypt.h>
 // clang-format on
 
-#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/tls.h"
 #include "platform/tls_os.h"
@@ -42,95 +42,88 @@ class WinsockNetworkUse : public NetworkUse {
 
 SOCKET AsSocket(Socket s) { return static_cast<SOCKET>(s); }
 
-std::string ErrorText(int code) { return "socket error " + std::to_string(code); }
+class WinResolution : public Resolution {
+ public:
+  WinResolution(const std::string& host, const std::string& port)
+      : host_(Widen(host)), port_(Widen(port)) {}
 
-// The outcome of one name resolution, shared with the thread that resolves. It holds a reference
-// to Winsock of its own: the resolution may end after the stream that asked for it has gone.
-struct Lookup {
-  WinsockUse winsock;
-  OwnedAddressList list;
-  int rc = 0;
+  void Resolve() override {
+    addrinfoW hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    rc_ = GetAddrInfoW(host_.c_str(), port_.c_str(), &hints, list_.Out());
+  }
+  std::string Error() const override { return rc_ == 0 ? std::string() : SocketErrorText(rc_); }
+  std::vector<Address> Addresses() const override {
+    std::vector<Address> all;
+    for (const addrinfoW* ai = list_.get(); ai; ai = ai->ai_next) {
+      all.push_back({ai->ai_family, ai->ai_socktype, ai->ai_protocol, ai->ai_addr, ai->ai_addrlen});
+    }
+    return all;
+  }
+
+ private:
+  // A reference to Winsock of its own: the resolution may end after the stream that asked for it
+  // has gone.
+  const WinsockUse winsock_;
+  const std::wstring host_;
+  const std::wstring port_;
+  OwnedAddressList list_;
+  int rc_ = 0;
 };
 
 }  // namespace
 
+void SocketTraits::Close(Socket s) { platform::SocketTraits::Close(AsSocket(s)); }
+
 std::unique_ptr<NetworkUse> UseNetwork() { return std::make_unique<WinsockNetworkUse>(); }
 
-Socket Connect(const std::string& host, const std::string& port, int connect_timeout_ms,
-               std::string& error) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(connect_timeout_ms);
-  // The resolver takes no timeout: it runs on a thread of its own, within the same time.
-  const auto lookup = std::make_shared<Lookup>();
-  const Waited waited = RunWithin(
-      [lookup, host = Widen(host), port = Widen(port)] {
-        addrinfoW hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
-        hints.ai_protocol = IPPROTO_TCP;
-        lookup->rc = GetAddrInfoW(host.c_str(), port.c_str(), &hints, lookup->list.Out());
-      },
-      connect_timeout_ms);
-  if (waited != Waited::kEnded) {
-    error = UnresolvedText(waited);
-    return kNoSocket;
-  }
-  if (lookup->rc != 0) {
-    error = "cannot resolve the server: " + ErrorText(lookup->rc);
-    return kNoSocket;
-  }
-  error = "connection failed";
-  for (addrinfoW* ai = lookup->list.get(); ai; ai = ai->ai_next) {
-    OwnedSocket owned(::socket(ai->ai_family, ai->ai_socktype, ai->ai_protocol));
-    if (!owned) {
-      error = "cannot create socket: " + ErrorText(WSAGetLastError());
-      continue;
-    }
-    const SOCKET s = owned.get();
-    bool connected = false;
-    u_long nonblocking = 1;
-    if (ioctlsocket(s, FIONBIO, &nonblocking) == 0) {
-      if (::connect(s, ai->ai_addr, static_cast<int>(ai->ai_addrlen)) == 0) {
-        connected = true;
-      } else if (WSAGetLastError() == WSAEWOULDBLOCK) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-          error = "connection timed out";
-        } else {
-          fd_set writable, failed;
-          FD_ZERO(&writable);
-          FD_ZERO(&failed);
-          FD_SET(s, &writable);
-          FD_SET(s, &failed);
-          timeval tv{};
-          tv.tv_sec = static_cast<long>(left / 1000);
-          tv.tv_usec = static_cast<long>((left % 1000) * 1000);
-          const int n = ::select(0, nullptr, &writable, &failed, &tv);
-          if (n == 0) {
-            error = "connection timed out";
-          } else if (n < 0) {
-            error = "select: " + ErrorText(WSAGetLastError());
-          } else {
-            int so_error = 0;
-            int len = sizeof so_error;
-            getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&so_error), &len);
-            if (so_error == 0 && FD_ISSET(s, &writable)) {
-              connected = true;
-            } else {
-              error = "connection failed: " + ErrorText(so_error);
-            }
-          }
-        }
-      } else {
-        error = "connection failed: " + ErrorText(WSAGetLastError());
-      }
-    }
-    if (connected) return static_cast<Socket>(owned.Release());
-    if (Clock::now() >= deadline) break;
-  }
-  return kNoSocket;
+std::shared_ptr<Resolution> NewResolution(const std::string& host, const std::string& port) {
+  return std::make_shared<WinResolution>(host, port);
 }
+
+Socket OpenSocket(const Address& address) {
+  return static_cast<Socket>(::socket(address.family, address.type, address.protocol));
+}
+
+bool SetNonBlocking(Socket s) {
+  u_long nonblocking = 1;
+  return ioctlsocket(AsSocket(s), FIONBIO, &nonblocking) == 0;
+}
+
+int StartConnect(Socket s, const Address& address) {
+  if (::connect(AsSocket(s), static_cast<const sockaddr*>(address.address),
+                static_cast<int>(address.length)) == 0) {
+    return 1;
+  }
+  return WSAGetLastError() == WSAEWOULDBLOCK ? 0 : -1;
+}
+
+ConnectWait WaitConnect(Socket s, int timeout_ms) {
+  // A connect that fails shows in the set of failed sockets, one that succeeds in the writable.
+  fd_set writable, failed;
+  FD_ZERO(&writable);
+  FD_ZERO(&failed);
+  FD_SET(AsSocket(s), &writable);
+  FD_SET(AsSocket(s), &failed);
+  timeval tv{};
+  tv.tv_sec = static_cast<long>(timeout_ms / 1000);
+  tv.tv_usec = static_cast<long>((timeout_ms % 1000) * 1000);
+  const int n = ::select(0, nullptr, &writable, &failed, &tv);
+  if (n == 0) return ConnectWait::kTimedOut;
+  if (n < 0) return ConnectWait::kWaitFailed;
+  return FD_ISSET(AsSocket(s), &writable) ? ConnectWait::kReady : ConnectWait::kFailed;
+}
+
+int PendingError(Socket s) {
+  int so_error = 0;
+  int len = sizeof so_error;
+  getsockopt(AsSocket(s), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&so_error), &len);
+  return so_error;
+}
+
+const char kWaitCall[] = "select";
 
 int WaitReady(Socket s, bool for_write, int timeout_ms) {
   fd_set ready, failed;
@@ -161,8 +154,6 @@ long Recv(Socket s, char* data, std::size_t size) {
   return got;
 }
 
-void Close(Socket s) { closesocket(AsSocket(s)); }
-
 int SslFd(Socket s) { return static_cast<int>(s); }
 
 std::string LocalAddress(Socket s) {
@@ -177,7 +168,9 @@ std::string LocalAddress(Socket s) {
   return text;
 }
 
-std::string LastSocketError() { return ErrorText(WSAGetLastError()); }
+std::string SocketErrorText(int code) { return "socket error " + std::to_string(code); }
+
+std::string LastSocketError() { return SocketErrorText(WSAGetLastError()); }
 
 bool UseSystemRoots(const TlsApi& api, SSL_CTX* ctx) {
   // The current user's view of the trusted root store, certificate by certificate.

@@ -1,6 +1,7 @@
 #pragma once
-// Move-only owners of Windows handles, and the one owner of a reference to the socket library.
-// Windows code only: platform/*_win.cpp and control_centre/win32/ include it.
+// The owners of Windows handles (platform::Owned with one traits type per kind of handle), and the
+// one owner of a reference to the socket library. Windows code only: platform/*_win.cpp and
+// control_centre/win32/ include it.
 
 // winsock2.h must come before windows.h, ws2tcpip.h and wincrypt.h after it.
 // clang-format off
@@ -10,47 +11,9 @@
 #include <wincrypt.h>
 // clang-format on
 
-#include <utility>
+#include "platform/owned.h"
 
 namespace platform {
-
-// Owns one handle of type T and closes it through Traits::Close when it goes or is replaced.
-// Traits::Invalid() is the value that the system's calls for that kind return on failure; an
-// owner of it holds nothing and closes nothing.
-template <typename T, typename Traits>
-class Owned {
- public:
-  Owned() = default;
-  explicit Owned(T h) : h_(h) {}
-  Owned(Owned&& o) noexcept : h_(std::exchange(o.h_, Traits::Invalid())) {}
-  Owned& operator=(Owned&& o) noexcept {
-    if (this != &o) {
-      Reset();
-      h_ = std::exchange(o.h_, Traits::Invalid());
-    }
-    return *this;
-  }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  ~Owned() { Reset(); }
-
-  T get() const { return h_; }
-  explicit operator bool() const { return h_ != Traits::Invalid(); }
-  void Reset(T h = Traits::Invalid()) {
-    if (h_ != Traits::Invalid()) Traits::Close(h_);
-    h_ = h;
-  }
-  // Gives the handle up unclosed: the caller closes it from now on.
-  [[nodiscard]] T Release() { return std::exchange(h_, Traits::Invalid()); }
-  // The address of the empty handle, for an API that returns a new handle through a pointer.
-  T* Out() {
-    Reset();
-    return &h_;
-  }
-
- private:
-  T h_ = Traits::Invalid();
-};
 
 // One traits type per kind of handle: its empty value and how it is closed.
 struct KernelTraits {  // events, processes, threads: null when not made
@@ -93,6 +56,10 @@ struct WindowTraits {
   static HWND Invalid() { return nullptr; }
   static void Close(HWND h) { DestroyWindow(h); }
 };
+struct HookTraits {  // a hook of SetWindowsHookExW
+  static HHOOK Invalid() { return nullptr; }
+  static void Close(HHOOK h) { UnhookWindowsHookEx(h); }
+};
 
 using OwnedHandle = Owned<HANDLE, KernelTraits>;
 using OwnedFile = Owned<HANDLE, FileTraits>;
@@ -104,6 +71,27 @@ using OwnedCertStore = Owned<HCERTSTORE, CertStoreTraits>;
 using OwnedGdi = Owned<HGDIOBJ, GdiTraits>;
 using OwnedMemoryDc = Owned<HDC, MemoryDcTraits>;
 using OwnedWindow = Owned<HWND, WindowTraits>;
+using OwnedHook = Owned<HHOOK, HookTraits>;
+
+// The device context of a window (or of the screen: a null window) from GetDC, given back with
+// ReleaseDC, which needs the window too. Held where it is taken, for one piece of drawing or
+// measuring.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ~WindowDc() {
+    if (dc_) ReleaseDC(window_, dc_);
+  }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+
+  HDC get() const { return dc_; }
+  explicit operator bool() const { return dc_ != nullptr; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
 
 // One reference to the socket library (WSAStartup 2.2) for the owner's lifetime, released with
 // WSACleanup. The library counts the references, so code takes one where it first needs a

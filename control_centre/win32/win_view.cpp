@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "control_centre/win32/win_system.h"
@@ -19,26 +20,25 @@ constexpr UINT kFocusMessage = WM_APP + 2;
 using platform::Narrow;
 using platform::Widen;
 
-// Moves the next message box of this thread to a given place as it is activated.
-thread_local HHOOK t_box_hook = nullptr;
+// Moves the next message box of this thread to a given place as it is activated. The hook is
+// owned by ShowMessageAt for as long as its box shows; it unhooks itself once it has placed it.
+thread_local platform::OwnedHook* t_box_hook = nullptr;
 thread_local POINT t_box_place{};
 LRESULT CALLBACK PlaceBoxHook(int code, WPARAM wp, LPARAM lp) {
-  if (code == HCBT_ACTIVATE) {
+  if (code == HCBT_ACTIVATE && t_box_hook && *t_box_hook) {
     SetWindowPos(reinterpret_cast<HWND>(wp), nullptr, t_box_place.x, t_box_place.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    const HHOOK hook = t_box_hook;
-    t_box_hook = nullptr;
-    UnhookWindowsHookEx(hook);
+    t_box_hook->Reset();
     return 0;
   }
-  return CallNextHookEx(t_box_hook, code, wp, lp);
+  return CallNextHookEx(t_box_hook ? t_box_hook->get() : nullptr, code, wp, lp);
 }
 
 }  // namespace
 
-Win32View::~Win32View() {
-  if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
-}
+// The window is destroyed here, while the members that its last messages reach are whole; one
+// that the system has destroyed already was let go at WM_NCDESTROY.
+Win32View::~Win32View() { window_.Reset(); }
 
 Ctl Win32View::CtlOf(HWND h) const {
   for (int i = 0; i < kCtlCount; ++i) {
@@ -49,16 +49,16 @@ Ctl Win32View::CtlOf(HWND h) const {
 
 void Win32View::ShowFirstTime() {
   Dispatch(Ctl::Form, Event::Show);
-  ShowWindow(hwnd_, SW_SHOW);
-  UpdateWindow(hwnd_);
-  SetForegroundWindow(hwnd_);
+  ShowWindow(Hwnd(), SW_SHOW);
+  UpdateWindow(Hwnd());
+  SetForegroundWindow(Hwnd());
   Dispatch(tab_ == Tab::DayCut_Time ? Ctl::DayCut_Time : Ctl::VorlixDLL, Event::Show);
 }
 
 int Win32View::Run() {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (hwnd_ && IsDialogMessageW(hwnd_, &msg)) continue;
+    if (Hwnd() && IsDialogMessageW(Hwnd(), &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
@@ -82,12 +82,16 @@ LRESULT CALLBACK Win32View::MainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     // carries it: every message from this one on, WM_CREATE and the first WM_SIZE included,
     // reaches Handle.
     auto* view = static_cast<Win32View*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-    view->hwnd_ = h;
+    view->window_.Reset(h);
     SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
   }
   auto* self = reinterpret_cast<Win32View*>(GetWindowLongPtrW(h, GWLP_USERDATA));
-  if (self) return self->Handle(msg, wp, lp);
-  return DefWindowProcW(h, msg, wp, lp);
+  if (!self) return DefWindowProcW(h, msg, wp, lp);
+  const LRESULT result = self->Handle(msg, wp, lp);
+  // The window's last message: the system has destroyed it (DestroyWindow, or a CreateWindowExW
+  // that failed), so the view lets it go without destroying it again.
+  if (msg == WM_NCDESTROY) static_cast<void>(self->window_.Release());
+  return result;
 }
 
 // The window procedure's routing: one message, one handler. A handler that leaves a message to
@@ -114,7 +118,7 @@ LRESULT Win32View::Handle(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT Win32View::Default(UINT msg, WPARAM wp, LPARAM lp) {
-  return DefWindowProcW(hwnd_, msg, wp, lp);
+  return DefWindowProcW(Hwnd(), msg, wp, lp);
 }
 
 LRESULT Win32View::OnCommand(WPARAM wp, LPARAM lp) {
@@ -211,13 +215,13 @@ LRESULT Win32View::OnActivateApp(WPARAM wp, LPARAM lp) {
 
 LRESULT Win32View::OnClose() {
   Dispatch(Ctl::Form, Event::Close);
-  DestroyWindow(hwnd_);
+  window_.Reset();  // destroys the window: WM_DESTROY, then WM_NCDESTROY lets it go
   return 0;
 }
 
 LRESULT Win32View::OnDestroy() {
   for (int i = 0; i < kCtlCount; ++i) {
-    if (timers_on_[i]) KillTimer(hwnd_, IdOf(static_cast<Ctl>(i)));
+    if (timers_on_[i]) KillTimer(Hwnd(), IdOf(static_cast<Ctl>(i)));
   }
   PostQuitMessage(0);
   return 0;
@@ -240,7 +244,7 @@ std::string Win32View::Text(Ctl c) {
   const auto& d = DesignOf(c);
   switch (d.kind) {
     case Kind::Window:
-      return Narrow(WindowText(hwnd_));
+      return Narrow(WindowText(Hwnd()));
     case Kind::StatusBar:
       return status_text_;
     case Kind::Page:
@@ -267,7 +271,7 @@ void Win32View::SetText(Ctl c, const std::string& utf8) {
   const std::wstring w = Widen(utf8);
   switch (d.kind) {
     case Kind::Window:
-      SetWindowTextW(hwnd_, w.c_str());
+      SetWindowTextW(Hwnd(), w.c_str());
       return;
     case Kind::StatusBar:
       status_text_ = utf8;
@@ -280,7 +284,7 @@ void Win32View::SetText(Ctl c, const std::string& utf8) {
       if (c == Ctl::Config) {
         ModifyMenuW(menu_, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(config_menu_),
                     w.c_str());
-        DrawMenuBar(hwnd_);
+        DrawMenuBar(Hwnd());
       } else {
         ModifyMenuW(config_menu_, static_cast<UINT>(IdOf(c)), MF_BYCOMMAND | MF_STRING, IdOf(c),
                     w.c_str());
@@ -318,7 +322,7 @@ void Win32View::SetChecked(Ctl c, bool checked) {
 
 void Win32View::SetFocus(Ctl c) {
   // Posted, so that a focus given back from an Exit handler lands after the focus has moved.
-  PostMessageW(hwnd_, kFocusMessage, static_cast<WPARAM>(Index(c)), 0);
+  if (Hwnd()) PostMessageW(Hwnd(), kFocusMessage, static_cast<WPARAM>(Index(c)), 0);
 }
 
 platform::LocalTime Win32View::DateTime(Ctl c) {
@@ -362,8 +366,8 @@ void Win32View::ApplyTopmost() {
       style_ == FormStyle::SystemStayOnTop || (style_ == FormStyle::StayOnTop && app_active_);
   const HWND after = topmost ? HWND_TOPMOST : HWND_NOTOPMOST;
   constexpr UINT kFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
-  SetWindowPos(hwnd_, after, 0, 0, 0, 0, kFlags);
-  if (((GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) == topmost) return;
+  SetWindowPos(Hwnd(), after, 0, 0, 0, 0, kFlags);
+  if (((GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) == topmost) return;
   // The window owns hidden popups (the pickers' drop-down calendars). Wine moves a window's
   // owned popups up first and then links the window right behind the last of them, where it
   // counts as topmost only when the window after it is: the call succeeds and the window is not
@@ -372,7 +376,7 @@ void Win32View::ApplyTopmost() {
   struct Owned {
     HWND owner;
     std::vector<HWND> popups;
-  } owned{hwnd_, {}};
+  } owned{Hwnd(), {}};
   EnumThreadWindows(
       GetCurrentThreadId(),
       [](HWND h, LPARAM param) -> BOOL {
@@ -383,36 +387,35 @@ void Win32View::ApplyTopmost() {
       reinterpret_cast<LPARAM>(&owned));
   const std::vector<HWND>& popups = owned.popups;
   for (HWND p : popups) SetWindowLongPtrW(p, GWLP_HWNDPARENT, 0);
-  SetWindowPos(hwnd_, after, 0, 0, 0, 0, kFlags);
-  for (HWND p : popups) SetWindowLongPtrW(p, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(hwnd_));
+  SetWindowPos(Hwnd(), after, 0, 0, 0, 0, kFlags);
+  for (HWND p : popups) SetWindowLongPtrW(p, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Hwnd()));
 }
 
 void Win32View::StartTimer(Ctl timer, unsigned interval_ms) {
-  SetTimer(hwnd_, IdOf(timer), interval_ms, nullptr);
+  SetTimer(Hwnd(), IdOf(timer), interval_ms, nullptr);
   timers_on_[Index(timer)] = true;
 }
 
 void Win32View::ShowMessage(const std::string& text) {
-  MessageBoxW(hwnd_, Widen(text).c_str(), Widen(kApplicationTitle).c_str(), MB_OK);
+  MessageBoxW(Hwnd(), Widen(text).c_str(), Widen(kApplicationTitle).c_str(), MB_OK);
 }
 
 void Win32View::ShowMessageAt(const std::string& text, int x, int y) {
   t_box_place = POINT{x, y};
-  t_box_hook = SetWindowsHookExW(WH_CBT, PlaceBoxHook, nullptr, GetCurrentThreadId());
-  MessageBoxW(hwnd_, Widen(text).c_str(), Widen(kApplicationTitle).c_str(), MB_OK);
-  if (t_box_hook) {
-    UnhookWindowsHookEx(t_box_hook);
-    t_box_hook = nullptr;
-  }
+  platform::OwnedHook hook;
+  platform::OwnedHook* const outer = std::exchange(t_box_hook, &hook);  // a box in a box's loop
+  hook.Reset(SetWindowsHookExW(WH_CBT, PlaceBoxHook, nullptr, GetCurrentThreadId()));
+  MessageBoxW(Hwnd(), Widen(text).c_str(), Widen(kApplicationTitle).c_str(), MB_OK);
+  t_box_hook = outer;
 }
 
 bool Win32View::AskYesNo(const std::string& caption, const std::string& text) {
-  return MessageBoxW(hwnd_, Widen(text).c_str(), Widen(caption).c_str(),
+  return MessageBoxW(Hwnd(), Widen(text).c_str(), Widen(caption).c_str(),
                      MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void Win32View::ShowError(const std::string& text) {
-  MessageBoxW(hwnd_, Widen(text).c_str(), Widen(kApplicationTitle).c_str(), MB_OK | MB_ICONERROR);
+  MessageBoxW(Hwnd(), Widen(text).c_str(), Widen(kApplicationTitle).c_str(), MB_OK | MB_ICONERROR);
 }
 
 void Win32View::ProcessMessages() {
@@ -422,12 +425,15 @@ void Win32View::ProcessMessages() {
       PostQuitMessage(static_cast<int>(msg.wParam));
       return;
     }
-    if (hwnd_ && IsDialogMessageW(hwnd_, &msg)) continue;
+    if (Hwnd() && IsDialogMessageW(Hwnd(), &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
 }
 
-void Win32View::Close() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
+// Once the window is gone there is nothing to close (and a null window would post to the thread).
+void Win32View::Close() {
+  if (Hwnd()) PostMessageW(Hwnd(), WM_CLOSE, 0, 0);
+}
 
 }  // namespace centre::win32

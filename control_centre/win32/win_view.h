@@ -28,7 +28,7 @@ class Win32View : public CentreView {
 
   // Creates the window and its controls, hidden. False when the window cannot be created.
   bool Create(HINSTANCE instance);
-  HWND Hwnd() const { return hwnd_; }
+  HWND Hwnd() const { return window_.get(); }
   void AttachListener(Win32Listener* listener) { listener_ = listener; }
   // Shows the window the first time: the window's Show event, then the shown page's.
   void ShowFirstTime();
@@ -57,7 +57,7 @@ class Win32View : public CentreView {
   bool AskYesNo(const std::string& caption, const std::string& text) override;
   void ShowError(const std::string& text) override;
   void ProcessMessages() override;
-  std::uintptr_t WindowHandle() override { return reinterpret_cast<std::uintptr_t>(hwnd_); }
+  std::uintptr_t WindowHandle() override { return reinterpret_cast<std::uintptr_t>(Hwnd()); }
   void Close() override;
 
  private:
@@ -95,7 +95,9 @@ class Win32View : public CentreView {
   static int Index(Ctl c) { return static_cast<int>(c); }
   Ctl CtlOf(HWND h) const;
 
-  HWND hwnd_ = nullptr;
+  // The window from its first message (WM_NCCREATE) to its last (WM_NCDESTROY): the view destroys
+  // it when it closes or goes, and lets it go unclosed once the system has destroyed it.
+  platform::OwnedWindow window_;
   HMENU menu_ = nullptr;
   HMENU config_menu_ = nullptr;
   std::array<HWND, kCtlCount> hwnds_{};

@@ -39,9 +39,7 @@ bool Win32View::Create(HINSTANCE instance) {
   cc.lpszClassName = kContainerClass;
   RegisterClassExW(&cc);
 
-  HDC screen = GetDC(nullptr);
-  dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+  dpi_ = GetDeviceCaps(platform::WindowDc(nullptr).get(), LOGPIXELSY);
   if (dpi_ <= 0) dpi_ = 96;
 
   NONCLIENTMETRICSW ncm{};
@@ -67,26 +65,27 @@ bool Win32View::Create(HINSTANCE instance) {
   const int w = r.right - r.left, h = r.bottom - r.top;
   const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
   const int y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-  // MainProc sets hwnd_ as the window is being made (WM_NCCREATE).
+  // MainProc takes the window into window_ as it is being made (WM_NCCREATE).
   if (!CreateWindowExW(0, kMainClass, Widen(kDesignCaption).c_str(), style, x, y, w, h, nullptr,
                        menu_, instance, this)) {
-    hwnd_ = nullptr;
+    // A window that could not be made has been destroyed by the system: nothing to close.
+    static_cast<void>(window_.Release());
     return false;
   }
   // The menu bar may wrap differently than AdjustWindowRectEx assumed: make the client area exact.
   RECT cr;
-  GetClientRect(hwnd_, &cr);
+  GetClientRect(Hwnd(), &cr);
   const int dh = Scale(kClientHeight) - (cr.bottom - cr.top);
   const int dw = Scale(kClientWidth) - (cr.right - cr.left);
   if (dh != 0 || dw != 0) {
-    SetWindowPos(hwnd_, nullptr, x, y - dh / 2, w + dw, h + dh, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Hwnd(), nullptr, x, y - dh / 2, w + dw, h + dh, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   CreateControls(instance);
   return true;
 }
 
 HWND Win32View::ParentWindow(Ctl parent) {
-  if (parent == Ctl::Form) return hwnd_;
+  if (parent == Ctl::Form) return Hwnd();
   return hwnds_[Index(parent)];
 }
 
@@ -153,10 +152,10 @@ void Win32View::CreateControls(HINSTANCE instance) {
       HWND tab = hwnds_[Index(Ctl::VorlixTab)];
       RECT tr;
       GetWindowRect(tab, &tr);
-      MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&tr), 2);
+      MapWindowPoints(nullptr, Hwnd(), reinterpret_cast<POINT*>(&tr), 2);
       TabCtrl_AdjustRect(tab, FALSE, &tr);
       x = tr.left, y = tr.top, w = tr.right - tr.left, h = tr.bottom - tr.top;
-      parent = hwnd_;
+      parent = Hwnd();
     }
     const std::wstring text = d.kind == Kind::Page ? L"" : Widen(d.text);
     HWND hw = CreateWindowExW(ex, cls, text.c_str(), style, x, y, w, h, parent,
@@ -229,13 +228,14 @@ void Win32View::AutoSize(Ctl c) {
   HWND hw = hwnds_[Index(c)];
   if (!hw) return;
   const std::wstring text = WindowText(hw);
-  HDC dc = GetDC(hw);
-  HGDIOBJ old = SelectObject(dc, d.bold ? bold_font_.get() : font_.get());
   SIZE sz{};
-  GetTextExtentPoint32W(dc, text.empty() ? L" " : text.c_str(),
-                        text.empty() ? 1 : static_cast<int>(text.size()), &sz);
-  SelectObject(dc, old);
-  ReleaseDC(hw, dc);
+  {
+    const platform::WindowDc dc(hw);
+    HGDIOBJ old = SelectObject(dc.get(), d.bold ? bold_font_.get() : font_.get());
+    GetTextExtentPoint32W(dc.get(), text.empty() ? L" " : text.c_str(),
+                          text.empty() ? 1 : static_cast<int>(text.size()), &sz);
+    SelectObject(dc.get(), old);
+  }
   if (text.empty()) sz.cx = 1;
   SetWindowPos(hw, nullptr, 0, 0, sz.cx, sz.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(hw, nullptr, TRUE);

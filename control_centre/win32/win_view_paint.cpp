@@ -118,12 +118,12 @@ void Win32View::SetColor(Ctl c, Color color) {
 void Win32View::SetAlphaBlend(bool on, int alpha) {
   alpha_blend_ = on;
   alpha_ = alpha;
-  LONG_PTR ex = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
+  LONG_PTR ex = GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE);
   if (on) {
-    SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, ex | WS_EX_LAYERED);
-    SetLayeredWindowAttributes(hwnd_, 0, static_cast<BYTE>(alpha), LWA_ALPHA);
+    SetWindowLongPtrW(Hwnd(), GWL_EXSTYLE, ex | WS_EX_LAYERED);
+    SetLayeredWindowAttributes(Hwnd(), 0, static_cast<BYTE>(alpha), LWA_ALPHA);
   } else {
-    SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+    SetWindowLongPtrW(Hwnd(), GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
   }
 }
 
