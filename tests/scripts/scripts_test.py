@@ -475,6 +475,73 @@ class RunScriptsTest(OwnedProcesses):
         self.assertEqual(len(display), 1, display)
         self.assertNotEqual(display[0], b"DISPLAY=:7777")
 
+    def test_test_signals_and_awaits_only_its_own_children(self):
+        # Xvfb and the root's holder end at once; once they have, a process of someone else's
+        # gets the pid of one of them (in a pid namespace, where the test chooses the next pid),
+        # and the run goes on. It must neither wait on that process nor signal it.
+        if not shutil.which("unshare") or run(["unshare", "--pid", "--fork", "--mount-proc", "sh",
+                                              "-c", "echo 9 >/proc/sys/kernel/ns_last_pid"],
+                                             self.env()).returncode:
+            self.skipTest("no pid namespace whose next pid can be chosen")
+        stand_ins = {
+            "Xvfb": 'echo $$ >"$STUB_DIR/xvfb.pid"; exit 1',
+            # The native tests run until the case has placed its process.
+            "ctest": '[ -e "$STUB_DIR/go" ] || : >"$STUB_DIR/ctest.started"\n'
+                     'until [ -e "$STUB_DIR/go" ]; do sleep 0.05; done',
+            # Only the tiers that take no Wine: native and win32 (whose root is never made).
+            "cmake": 'case "$*" in *native32*|*win64*|*fuzz*) exit 1 ;; esac',
+        }
+        for name, text in stand_ins.items():
+            (self.stubs / name).write_text(f"#!/bin/sh\n{text}\n")
+            (self.stubs / name).chmod(0o755)
+        holder = self.co / "scripts/win32-root"
+        holder.write_text('#!/bin/sh\n[ "$1" != hold ] || { echo $$ >"$STUB_DIR/holder.pid"; '
+                          'echo "win32-root: cannot make the cache folder" >&2; exit 1; }\n')
+        shutil.rmtree(self.co / "scripts/checks")
+        (self.co / "build/win32").mkdir(parents=True)
+        # In the namespace: the run, and a sleep of someone else's on the pid of NAME once the
+        # run's process of that name has ended; then whether that sleep was left alone.
+        driver = r"""
+        "$CO/scripts/test" >"$OUT/test.log" 2>&1 &
+        test_run=$!
+        until [ -e "$STUB_DIR/ctest.started" ]; do sleep 0.05; done
+        taken=$(cat "$STUB_DIR/$NAME.pid")
+        while [ -e "/proc/$taken" ]; do sleep 0.05; done
+        for _ in $(seq 100); do
+          echo $((taken - 1)) >/proc/sys/kernel/ns_last_pid
+          sleep 600 &
+          other=$!
+          [ "$other" = "$taken" ] && break
+          kill "$other"
+        done
+        [ "$other" = "$taken" ] || exit 3
+        : >"$STUB_DIR/go"
+        wait "$test_run"
+        echo $? >"$OUT/rc"
+        if kill -0 "$other" 2>/dev/null; then echo left alone; else echo signalled; fi >"$OUT/other"
+        """
+        for name in ("xvfb", "holder"):
+            with self.subTest(process=name):
+                out = self.tmp / f"out-{name}"
+                out.mkdir()
+                for f in ("go", "ctest.started"):
+                    (self.stubs / f).unlink(missing_ok=True)
+                shutil.rmtree(self.co / "build/results", ignore_errors=True)
+                ns = subprocess.Popen(
+                    ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "bash", "-c",
+                     driver], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                    env=self.stub_env(CO=str(self.co), OUT=str(out), NAME=name))
+                self.addCleanup(lambda ns=ns: ns.poll() is None and (ns.kill(), ns.wait()))
+                try:
+                    ns.wait(timeout=DEADLINE)
+                except subprocess.TimeoutExpired:
+                    self.fail(f"the run still waits with the {name}'s pid taken by another "
+                              f"process: {(out / 'test.log').read_text()}")
+                self.assertEqual(ns.returncode, 0, f"the {name}'s pid could not be taken")
+                self.assertEqual((out / "other").read_text().strip(), "left alone")
+                self.assertIn("FAIL win32 root", (self.co / "build/results/checks.txt").read_text())
+        self.assert_nothing_left("scripts/test ended")
+
     def demo(self, build):
         (build / "build.ninja").parent.mkdir(parents=True, exist_ok=True)
         (build / "build.ninja").write_text("")
