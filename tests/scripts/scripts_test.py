@@ -293,6 +293,7 @@ class SessionTest(TempCase):
     def start(self):
         """Starts a session from a starter process that lives on; returns the starter."""
         started = self.tmp / "started"
+        started.unlink(missing_ok=True)
         log = open(self.tmp / "starter.log", "w")
         self.addCleanup(log.close)
         starter = subprocess.Popen(
@@ -324,6 +325,16 @@ class SessionTest(TempCase):
         self.wait_until_ended()
         wait_until(lambda: not lock_is_held(self.root / "lock"), "the root is free again")
         self.assertIsNone(starter.poll())
+
+    def test_start_takes_an_empty_folder_or_a_sessions_own(self):
+        # An empty folder (as mktemp -d makes), then that folder again after its session ended.
+        self.session.mkdir()
+        for _ in range(2):
+            starter = self.start()
+            run([WIN32_ROOT, "session", "stop", str(self.session)], self.env)
+            self.wait_until_ended()
+            starter.kill()
+            starter.wait()
 
 
 class OwnedProcesses(TempCase):
@@ -661,6 +672,7 @@ class RunInRootTest(OwnedProcesses):
         others = [subprocess.Popen(["sleep", "3600"], env=self.env()) for _ in range(2)]
         for p in others:
             self.addCleanup(lambda p=p: (p.kill(), p.wait()))
+        (session / ".vx-win32-session").write_text("")
         (session / "root").write_text(str(self.root / "root") + "\n")
         (session / "pid").write_text(f"{others[0].pid}\n")
         (session / "inner").write_text(f"{others[1].pid}\n")
@@ -682,6 +694,44 @@ class RunInRootTest(OwnedProcesses):
         run([WIN32_ROOT, "session", "stop", str(foreign)], self.env_)
         self.assertEqual(sorted(p.name for p in foreign.iterdir()), ["pid"])
         self.assertIsNone(others[0].poll())
+
+
+class SessionFolderTest(OwnedProcesses):
+    """`session start DIR` takes only a new or empty folder or a session's own; `session stop`
+    touches only a session's own."""
+
+    def test_a_folder_of_someone_else_is_left_as_it_is(self):
+        cache = self.tmp / "cache"
+        stand_in_root(cache)
+        env = self.env(VX_WIN32_ROOT_CACHE=str(cache))
+        folders = {
+            "a folder with files named as a session's": {
+                "pid": "1\n", "inner": "mine", "stop": "mine", "root": "/", "holder.log": "mine",
+                "pid-started": "mine"},
+            "a folder with a file of another name": {"letter.txt": "mine"},
+        }
+        for name, files in folders.items():
+            folder = self.tmp / name
+            for what in ("start", "stop"):
+                shutil.rmtree(folder, ignore_errors=True)
+                folder.mkdir()
+                for f, text in files.items():
+                    (folder / f).write_text(text)
+                with self.subTest(folder=name, command=what):
+                    result = run([WIN32_ROOT, "session", what, str(folder)], env)
+                    if what == "start":
+                        self.assertNotEqual(result.returncode, 0)
+                        self.assertIn("left as it is", result.stderr)
+                        self.assertIn("mktemp -d", result.stderr)
+                        self.assertEqual(result.stdout, "")
+                    self.assertEqual({p.name: p.read_text() for p in folder.iterdir()}, files)
+        a_file = self.tmp / "notes.txt"
+        a_file.write_text("mine")
+        result = run([WIN32_ROOT, "session", "start", str(a_file)], env)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("not a folder", result.stderr)
+        self.assertEqual(a_file.read_text(), "mine")
+        self.assert_nothing_left("session start refused")
 
 
 class TextsTest(TempCase):
