@@ -664,6 +664,21 @@ class RunInRootTest(OwnedProcesses):
                     if mode != "a session":  # the session's holder carries the mark too
                         self.assert_nothing_left(f"{name} to win32-root run")
 
+    def test_run_ends_with_cmd_though_its_pid_is_taken(self):
+        # Once CMD has ended, its pid may be a new process's, for which kill -0 answers as for
+        # a running CMD: here it always does (a function of that name in the scripts' BASH_ENV).
+        taken = self.tmp / "pid-taken.sh"
+        taken.write_text('kill() { [ "$1" != -0 ] || return 0; builtin kill "$@"; }\n')
+        for mode in ("a namespace of its own", "a session"):
+            env = self.env_ if mode != "a session" else self.start_session()
+            with self.subTest(mode=mode):
+                try:
+                    result = run([WIN32_ROOT, "run", "sh", "-c", "exit 3"],
+                                 dict(env, BASH_ENV=str(taken)), timeout=DEADLINE)
+                except subprocess.TimeoutExpired:
+                    self.fail("win32-root run goes on after CMD has ended")
+                self.assertEqual(result.returncode, 3, result.stderr)
+
     def test_session_stop_signals_only_the_sessions_processes(self):
         # A session folder left over (say, from before a reboot) whose pid files now name
         # processes of someone else's.
