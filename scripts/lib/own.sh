@@ -1,5 +1,6 @@
 # shellcheck shell=bash
-# What the run scripts (scripts/test, scripts/demo) do to own their run; sourced.
+# What the run scripts (scripts/test, scripts/demo) do to own their run, and how they and
+# scripts/win32-root remember the processes they start; sourced.
 
 # own_processes [SPARE]: marks every process this script starts from now on (a variable of this
 # run's own in their environment) and starts scripts/lib/reaper.py, which ends the marked ones
@@ -61,8 +62,8 @@ child_runs() {
   [ "${f[0]}" != Z ] && [ "${f[19]}" = "$born" ]
 }
 
-# end_child ID: sends SIGTERM to the process that ID names, when it still runs.
+# end_child ID [SIGNAL]: sends SIGNAL (SIGTERM) to the process that ID names, when it still runs.
 end_child() {
-  child_runs "$1" && kill "${1% *}" 2>/dev/null
+  child_runs "$1" && kill -"${2:-TERM}" "${1% *}" 2>/dev/null
   return 0
 }

@@ -7,12 +7,13 @@ started() {
   sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f20
 }
 
-# wait_user_namespace PID: waits until the process PID has left this process's user namespace
-# (unshare --user has made its own) or has ended.
+# wait_user_namespace ID: waits until the process that ID names (a child of this shell, as
+# remember_child of scripts/lib/own.sh names it) has left this process's user namespace (unshare
+# --user has made its own) or has ended.
 wait_user_namespace() {
   local self
   self=$(readlink /proc/self/ns/user)
-  while [ -d "/proc/$1" ] && [ "$(readlink "/proc/$1/ns/user" 2>/dev/null)" = "$self" ]; do
+  while child_runs "$1" && [ "$(readlink "/proc/${1% *}/ns/user" 2>/dev/null)" = "$self" ]; do
     sleep 0.02
   done
 }
