@@ -98,6 +98,38 @@ def lock_is_held(path):
         return False
 
 
+# A bash function for a driver run as the first process of a pid namespace of its own: take_pid
+# PID starts `sleep 600` (someone else's process) on the free pid PID, by choosing the
+# namespace's next pid, and names it in $other.
+TAKE_PID = r"""
+take_pid() {
+  for _ in $(seq 100); do
+    echo $(($1 - 1)) >/proc/sys/kernel/ns_last_pid
+    sleep 600 &
+    other=$!
+    [ "$other" = "$1" ] && return 0
+    kill "$other"
+  done
+  return 1
+}
+"""
+
+
+def pid_namespace_with_chosen_pids(env):
+    """Whether a pid namespace can be made here whose next pid can be chosen."""
+    return bool(shutil.which("unshare")) and run(
+        ["unshare", "--pid", "--fork", "--mount-proc", "sh", "-c",
+         "echo 9 >/proc/sys/kernel/ns_last_pid"], env).returncode == 0
+
+
+def in_pid_namespace(driver, env):
+    """Starts the bash script driver as the first process of a pid namespace of its own (all in
+    it end with it); returns the process."""
+    return subprocess.Popen(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "bash",
+                             "-c", TAKE_PID + driver], env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL)
+
+
 def stand_in_root(cache):
     """A stand-in root for the current recipe in cache, with a 32-bit prefix template.
     Returns the root's folder (the one holding recipe, lock, root/, prefix/)."""
@@ -490,9 +522,7 @@ class RunScriptsTest(OwnedProcesses):
         # Xvfb and the root's holder end at once; once they have, a process of someone else's
         # gets the pid of one of them (in a pid namespace, where the test chooses the next pid),
         # and the run goes on. It must neither wait on that process nor signal it.
-        if not shutil.which("unshare") or run(["unshare", "--pid", "--fork", "--mount-proc", "sh",
-                                              "-c", "echo 9 >/proc/sys/kernel/ns_last_pid"],
-                                             self.env()).returncode:
+        if not pid_namespace_with_chosen_pids(self.env()):
             self.skipTest("no pid namespace whose next pid can be chosen")
         stand_ins = {
             "Xvfb": 'echo $$ >"$STUB_DIR/xvfb.pid"; exit 1',
@@ -518,14 +548,7 @@ class RunScriptsTest(OwnedProcesses):
         until [ -e "$STUB_DIR/ctest.started" ]; do sleep 0.05; done
         taken=$(cat "$STUB_DIR/$NAME.pid")
         while [ -e "/proc/$taken" ]; do sleep 0.05; done
-        for _ in $(seq 100); do
-          echo $((taken - 1)) >/proc/sys/kernel/ns_last_pid
-          sleep 600 &
-          other=$!
-          [ "$other" = "$taken" ] && break
-          kill "$other"
-        done
-        [ "$other" = "$taken" ] || exit 3
+        take_pid "$taken" || exit 3
         : >"$STUB_DIR/go"
         wait "$test_run"
         echo $? >"$OUT/rc"
@@ -538,10 +561,8 @@ class RunScriptsTest(OwnedProcesses):
                 for f in ("go", "ctest.started"):
                     (self.stubs / f).unlink(missing_ok=True)
                 shutil.rmtree(self.co / "build/results", ignore_errors=True)
-                ns = subprocess.Popen(
-                    ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "bash", "-c",
-                     driver], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                    env=self.stub_env(CO=str(self.co), OUT=str(out), NAME=name))
+                ns = in_pid_namespace(driver, self.stub_env(CO=str(self.co), OUT=str(out),
+                                                            NAME=name))
                 self.addCleanup(lambda ns=ns: ns.poll() is None and (ns.kill(), ns.wait()))
                 try:
                     ns.wait(timeout=DEADLINE)
@@ -709,6 +730,49 @@ class RunInRootTest(OwnedProcesses):
         run([WIN32_ROOT, "session", "stop", str(foreign)], self.env_)
         self.assertEqual(sorted(p.name for p in foreign.iterdir()), ["pid"])
         self.assertIsNone(others[0].poll())
+
+
+class WineIsolatedTest(OwnedProcesses):
+    """scripts/wine-isolated signals its command only while the command runs."""
+
+    def test_a_stop_after_the_command_has_ended_spares_its_pid(self):
+        if not pid_namespace_with_chosen_pids(self.env()):
+            self.skipTest("no pid namespace whose next pid can be chosen")
+        template = self.tmp / "template"
+        template.mkdir()
+        (template / "system.reg").write_text("")
+        stubs = self.tmp / "stubs"
+        stubs.mkdir()
+        # A wineserver whose wait for the end of the test's server lasts until "go": the stop
+        # comes then, after the command has ended. It names the process of wine-isolated that
+        # runs the command (its parent's parent).
+        (stubs / "wineserver").write_text(
+            '#!/bin/sh\n[ "$1" = -w ] || exit 0\n[ -e "$STUB_DIR/go" ] && exit 0\n'
+            'set -- $(sed "s/.*) //" /proc/$PPID/stat)\necho $2 >"$STUB_DIR/inside.pid"\n'
+            'until [ -e "$STUB_DIR/go" ]; do sleep 0.05; done\n')
+        (stubs / "wineserver").chmod(0o755)
+        # The command ends at once; someone else's process takes its pid; then the stop. Its
+        # signal is taken before "go" lets the wait for the server end.
+        driver = r"""
+        "$WINE_ISOLATED" sh -c 'echo $$ >"$STUB_DIR/command.pid"' &
+        isolated=$!
+        until [ -e "$STUB_DIR/inside.pid" ]; do sleep 0.05; done
+        take_pid "$(cat "$STUB_DIR/command.pid")" || exit 3
+        kill -TERM "$(cat "$STUB_DIR/inside.pid")"
+        : >"$STUB_DIR/go"
+        wait "$isolated"
+        echo $? >"$STUB_DIR/rc"
+        if kill -0 "$other" 2>/dev/null; then echo left alone; else echo signalled; fi \
+          >"$STUB_DIR/other"
+        """
+        ns = in_pid_namespace(driver, self.env(
+            WINE_ISOLATED=WINE_ISOLATED, WINEPREFIX=str(template), STUB_DIR=str(stubs),
+            VX_WINESERVER=str(stubs / "wineserver")))
+        self.addCleanup(lambda: ns.poll() is None and (ns.kill(), ns.wait()))
+        self.assertEqual(ns.wait(timeout=DEADLINE), 0, "the command's pid could not be taken")
+        self.assertEqual((stubs / "rc").read_text().strip(), "143")
+        self.assertEqual((stubs / "other").read_text().strip(), "left alone")
+        self.assert_nothing_left("wine-isolated stopped")
 
 
 class SessionFolderTest(OwnedProcesses):
