@@ -700,6 +700,52 @@ class RunInRootTest(OwnedProcesses):
                     self.fail("win32-root run goes on after CMD has ended")
                 self.assertEqual(result.returncode, 3, result.stderr)
 
+    def test_run_awaits_only_its_own_unshare(self):
+        # unshare ends before it has made its namespaces, and someone else's process takes its
+        # pid while win32-root waits for those namespaces (its wait held still by a stand-in for
+        # sleep until then). win32-root must neither wait on that process nor write its id maps.
+        if not pid_namespace_with_chosen_pids(self.env()):
+            self.skipTest("no pid namespace whose next pid can be chosen")
+        stubs = self.tmp / "stubs"
+        stubs.mkdir()
+        sleep = shutil.which("sleep")
+        stand_ins = {
+            "unshare": 'echo $$ >"$STUB_DIR/unshare.pid"\n'
+                       f'until [ -e "$STUB_DIR/end" ]; do {sleep} 0.05; done\nexit 1',
+            "sleep": 'if [ "$1" = 0.02 ] && [ ! -e "$STUB_DIR/go" ]; then\n'
+                     '  : >"$STUB_DIR/sleeping"\n'
+                     f'  until [ -e "$STUB_DIR/go" ]; do {sleep} 0.05; done\nfi\n'
+                     f'exec {sleep} "$@"',
+        }
+        for name, text in stand_ins.items():
+            (stubs / name).write_text(f"#!/bin/sh\n{text}\n")
+            (stubs / name).chmod(0o755)
+        driver = r"""
+        PATH=$STUB_DIR:$PATH "$WIN32_ROOT" run true 2>"$STUB_DIR/run.log" &
+        run_=$!
+        until [ -e "$STUB_DIR/sleeping" ]; do sleep 0.05; done
+        taken=$(cat "$STUB_DIR/unshare.pid")
+        : >"$STUB_DIR/end"
+        while [ -e "/proc/$taken" ]; do sleep 0.05; done
+        take_pid "$taken" || exit 3
+        : >"$STUB_DIR/go"
+        wait "$run_"
+        echo $? >"$STUB_DIR/rc"
+        if kill -0 "$other" 2>/dev/null; then echo left alone; else echo signalled; fi \
+          >"$STUB_DIR/other"
+        """
+        ns = in_pid_namespace(driver, dict(self.env_, WIN32_ROOT=WIN32_ROOT,
+                                           STUB_DIR=str(stubs)))
+        self.addCleanup(lambda: ns.poll() is None and (ns.kill(), ns.wait()))
+        try:
+            self.assertEqual(ns.wait(timeout=DEADLINE), 0, "unshare's pid could not be taken")
+        except subprocess.TimeoutExpired:
+            self.fail("win32-root run waits on a process that took the pid of its unshare")
+        self.assertEqual((stubs / "rc").read_text().strip(), "1",
+                         (stubs / "run.log").read_text())
+        self.assertEqual((stubs / "other").read_text().strip(), "left alone")
+        self.assertNotIn("id maps", (stubs / "run.log").read_text())
+
     def test_session_stop_signals_only_the_sessions_processes(self):
         # A session folder left over (say, from before a reboot) whose pid files now name
         # processes of someone else's.
