@@ -746,6 +746,45 @@ class RunInRootTest(OwnedProcesses):
         self.assertEqual((stubs / "other").read_text().strip(), "left alone")
         self.assertNotIn("id maps", (stubs / "run.log").read_text())
 
+    def test_hold_and_session_follow_only_their_own_caller(self):
+        # The caller ends once win32-root has started but before it has looked at the caller
+        # (held back by its BASH_ENV until then), and someone else's process takes the caller's
+        # pid. Nothing must hold the root or keep a session for that process.
+        if not pid_namespace_with_chosen_pids(self.env()):
+            self.skipTest("no pid namespace whose next pid can be chosen")
+        late = self.tmp / "late.sh"
+        late.write_text('[ -n "${LATE_DONE:-}" ] || { export LATE_DONE=1; : >"$STUB_DIR/started"; '
+                        'until [ -e "$STUB_DIR/taken" ]; do sleep 0.01; done; }\n')
+        driver = r"""
+        sh -c 'echo $$ >"$STUB_DIR/caller.pid"; exec env BASH_ENV="$LATE" "$@" >"$STUB_DIR/log" 2>&1 &
+               until [ -e "$STUB_DIR/started" ]; do sleep 0.01; done' sh "$WIN32_ROOT" "$@"
+        take_pid "$(cat "$STUB_DIR/caller.pid")" || exit 3
+        : >"$STUB_DIR/taken"
+        # win32-root is this shell's child now (the namespace's first process adopts it).
+        wait
+        """
+        for cmd in (["hold"], ["session", "start", str(self.tmp / "session")]):
+            with self.subTest(cmd=cmd[0]):
+                stubs = self.tmp / f"stubs-{cmd[0]}"
+                stubs.mkdir()
+                ns = subprocess.Popen(
+                    ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "bash", "-c",
+                     TAKE_PID + driver, "driver", *cmd], stdin=subprocess.DEVNULL,
+                    env=dict(self.env_, WIN32_ROOT=WIN32_ROOT, STUB_DIR=str(stubs),
+                             LATE=str(late)))
+                self.addCleanup(lambda ns=ns: ns.poll() is None and (ns.kill(), ns.wait()))
+                wait_until(lambda: (stubs / "taken").exists() or ns.poll() is not None,
+                           "the caller's pid is taken")
+                self.assertTrue((stubs / "taken").exists(), "the caller's pid could not be taken")
+                lock = self.root / "lock"
+                held = lambda: lock.exists() and lock_is_held(lock)
+                wait_until(lambda: "has ended" in (stubs / "log").read_text() or held(),
+                           f"win32-root {cmd[0]} stops or holds the root")
+                self.assertFalse(held(), f"win32-root {cmd[0]} holds the root for someone else")
+                self.assertIn("has ended", (stubs / "log").read_text())
+                ns.kill()
+                ns.wait()
+
     def test_session_stop_signals_only_the_sessions_processes(self):
         # A session folder left over (say, from before a reboot) whose pid files now name
         # processes of someone else's.
