@@ -756,7 +756,8 @@ class RunInRootTest(OwnedProcesses):
         late.write_text('[ -n "${LATE_DONE:-}" ] || { export LATE_DONE=1; : >"$STUB_DIR/started"; '
                         'until [ -e "$STUB_DIR/taken" ]; do sleep 0.01; done; }\n')
         driver = r"""
-        sh -c 'echo $$ >"$STUB_DIR/caller.pid"; exec env BASH_ENV="$LATE" "$@" >"$STUB_DIR/log" 2>&1 &
+        sh -c 'echo $$ >"$STUB_DIR/caller.pid"
+               exec env BASH_ENV="$LATE" "$@" >"$STUB_DIR/log" 2>&1 &
                until [ -e "$STUB_DIR/started" ]; do sleep 0.01; done' sh "$WIN32_ROOT" "$@"
         take_pid "$(cat "$STUB_DIR/caller.pid")" || exit 3
         : >"$STUB_DIR/taken"
