@@ -20,16 +20,19 @@ if [ "$$" -ne 1 ]; then
   # wineserver of the session).
   setsid "${cmd[@]}" <&0 &
   child=$!
-  trap 'kill -TERM -- -$child 2>/dev/null' TERM INT HUP
+  trap '[ -n "${ended:-}" ] || kill -TERM -- -$child 2>/dev/null' TERM INT HUP
 else
   # As the namespace's first process this shell gets no signal it does not handle: it passes
   # them on, and when it ends, everything left in the namespace (a wineserver) ends with it.
   "${cmd[@]}" <&0 &
   child=$!
-  trap 'kill -TERM $child 2>/dev/null' TERM INT HUP
+  trap '[ -n "${ended:-}" ] || kill -TERM $child 2>/dev/null' TERM INT HUP
 fi
+# CMD has ended when wait names it (wait -p): a trapped signal interrupts wait without a name,
+# and CMD runs on. Once it has ended, its pid may be another process's: it is neither signalled
+# nor asked about again.
 while :; do
   rc=0
-  wait "$child" || rc=$?
-  kill -0 "$child" 2>/dev/null || exit "$rc"
+  wait -p ended "$child" || rc=$?
+  [ -z "${ended:-}" ] && [ "$rc" -gt 128 ] || exit "$rc"
 done

@@ -7,12 +7,25 @@ started() {
   sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f20
 }
 
-# wait_user_namespace PID: waits until the process PID has left this process's user namespace
-# (unshare --user has made its own) or has ended.
+# caller_started: the start time of the process that started this script ($PPID); empty when
+# that process has ended already (this script has another parent then, and $PPID may be another
+# process's pid).
+caller_started() {
+  local born stat f
+  born=$(started "$PPID")
+  { read -r stat <"/proc/$$/stat"; } 2>/dev/null || return 0
+  read -r -a f <<<"${stat##*) }"
+  [ "${f[1]}" = "$PPID" ] && echo "$born"
+  return 0
+}
+
+# wait_user_namespace ID: waits until the process that ID names (a child of this shell, as
+# remember_child of scripts/lib/own.sh names it) has left this process's user namespace (unshare
+# --user has made its own) or has ended.
 wait_user_namespace() {
   local self
   self=$(readlink /proc/self/ns/user)
-  while [ -d "/proc/$1" ] && [ "$(readlink "/proc/$1/ns/user" 2>/dev/null)" = "$self" ]; do
+  while child_runs "$1" && [ "$(readlink "/proc/${1% *}/ns/user" 2>/dev/null)" = "$self" ]; do
     sleep 0.02
   done
 }

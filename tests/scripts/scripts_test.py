@@ -98,6 +98,38 @@ def lock_is_held(path):
         return False
 
 
+# A bash function for a driver run as the first process of a pid namespace of its own: take_pid
+# PID starts `sleep 600` (someone else's process) on the free pid PID, by choosing the
+# namespace's next pid, and names it in $other.
+TAKE_PID = r"""
+take_pid() {
+  for _ in $(seq 100); do
+    echo $(($1 - 1)) >/proc/sys/kernel/ns_last_pid
+    sleep 600 &
+    other=$!
+    [ "$other" = "$1" ] && return 0
+    kill "$other"
+  done
+  return 1
+}
+"""
+
+
+def pid_namespace_with_chosen_pids(env):
+    """Whether a pid namespace can be made here whose next pid can be chosen."""
+    return bool(shutil.which("unshare")) and run(
+        ["unshare", "--pid", "--fork", "--mount-proc", "sh", "-c",
+         "echo 9 >/proc/sys/kernel/ns_last_pid"], env).returncode == 0
+
+
+def in_pid_namespace(driver, env):
+    """Starts the bash script driver as the first process of a pid namespace of its own (all in
+    it end with it); returns the process."""
+    return subprocess.Popen(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "bash",
+                             "-c", TAKE_PID + driver], env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL)
+
+
 def stand_in_root(cache):
     """A stand-in root for the current recipe in cache, with a 32-bit prefix template.
     Returns the root's folder (the one holding recipe, lock, root/, prefix/)."""
@@ -293,6 +325,7 @@ class SessionTest(TempCase):
     def start(self):
         """Starts a session from a starter process that lives on; returns the starter."""
         started = self.tmp / "started"
+        started.unlink(missing_ok=True)
         log = open(self.tmp / "starter.log", "w")
         self.addCleanup(log.close)
         starter = subprocess.Popen(
@@ -324,6 +357,16 @@ class SessionTest(TempCase):
         self.wait_until_ended()
         wait_until(lambda: not lock_is_held(self.root / "lock"), "the root is free again")
         self.assertIsNone(starter.poll())
+
+    def test_start_takes_an_empty_folder_or_a_sessions_own(self):
+        # An empty folder (as mktemp -d makes), then that folder again after its session ended.
+        self.session.mkdir()
+        for _ in range(2):
+            starter = self.start()
+            run([WIN32_ROOT, "session", "stop", str(self.session)], self.env)
+            self.wait_until_ended()
+            starter.kill()
+            starter.wait()
 
 
 class OwnedProcesses(TempCase):
@@ -475,6 +518,62 @@ class RunScriptsTest(OwnedProcesses):
         self.assertEqual(len(display), 1, display)
         self.assertNotEqual(display[0], b"DISPLAY=:7777")
 
+    def test_test_signals_and_awaits_only_its_own_children(self):
+        # Xvfb and the root's holder end at once; once they have, a process of someone else's
+        # gets the pid of one of them (in a pid namespace, where the test chooses the next pid),
+        # and the run goes on. It must neither wait on that process nor signal it.
+        if not pid_namespace_with_chosen_pids(self.env()):
+            self.skipTest("no pid namespace whose next pid can be chosen")
+        stand_ins = {
+            "Xvfb": 'echo $$ >"$STUB_DIR/xvfb.pid"; exit 1',
+            # The native tests run until the case has placed its process.
+            "ctest": '[ -e "$STUB_DIR/go" ] || : >"$STUB_DIR/ctest.started"\n'
+                     'until [ -e "$STUB_DIR/go" ]; do sleep 0.05; done',
+            # Only the tiers that take no Wine: native and win32 (whose root is never made).
+            "cmake": 'case "$*" in *native32*|*win64*|*fuzz*) exit 1 ;; esac',
+        }
+        for name, text in stand_ins.items():
+            (self.stubs / name).write_text(f"#!/bin/sh\n{text}\n")
+            (self.stubs / name).chmod(0o755)
+        holder = self.co / "scripts/win32-root"
+        holder.write_text('#!/bin/sh\n[ "$1" != hold ] || { echo $$ >"$STUB_DIR/holder.pid"; '
+                          'echo "win32-root: cannot make the cache folder" >&2; exit 1; }\n')
+        shutil.rmtree(self.co / "scripts/checks")
+        (self.co / "build/win32").mkdir(parents=True)
+        # In the namespace: the run, and a sleep of someone else's on the pid of NAME once the
+        # run's process of that name has ended; then whether that sleep was left alone.
+        driver = r"""
+        "$CO/scripts/test" >"$OUT/test.log" 2>&1 &
+        test_run=$!
+        until [ -e "$STUB_DIR/ctest.started" ]; do sleep 0.05; done
+        taken=$(cat "$STUB_DIR/$NAME.pid")
+        while [ -e "/proc/$taken" ]; do sleep 0.05; done
+        take_pid "$taken" || exit 3
+        : >"$STUB_DIR/go"
+        wait "$test_run"
+        echo $? >"$OUT/rc"
+        if kill -0 "$other" 2>/dev/null; then echo left alone; else echo signalled; fi >"$OUT/other"
+        """
+        for name in ("xvfb", "holder"):
+            with self.subTest(process=name):
+                out = self.tmp / f"out-{name}"
+                out.mkdir()
+                for f in ("go", "ctest.started"):
+                    (self.stubs / f).unlink(missing_ok=True)
+                shutil.rmtree(self.co / "build/results", ignore_errors=True)
+                ns = in_pid_namespace(driver, self.stub_env(CO=str(self.co), OUT=str(out),
+                                                            NAME=name))
+                self.addCleanup(lambda ns=ns: ns.poll() is None and (ns.kill(), ns.wait()))
+                try:
+                    ns.wait(timeout=DEADLINE)
+                except subprocess.TimeoutExpired:
+                    self.fail(f"the run still waits with the {name}'s pid taken by another "
+                              f"process: {(out / 'test.log').read_text()}")
+                self.assertEqual(ns.returncode, 0, f"the {name}'s pid could not be taken")
+                self.assertEqual((out / "other").read_text().strip(), "left alone")
+                self.assertIn("FAIL win32 root", (self.co / "build/results/checks.txt").read_text())
+        self.assert_nothing_left("scripts/test ended")
+
     def demo(self, build):
         (build / "build.ninja").parent.mkdir(parents=True, exist_ok=True)
         (build / "build.ninja").write_text("")
@@ -586,6 +685,107 @@ class RunInRootTest(OwnedProcesses):
                     if mode != "a session":  # the session's holder carries the mark too
                         self.assert_nothing_left(f"{name} to win32-root run")
 
+    def test_run_ends_with_cmd_though_its_pid_is_taken(self):
+        # Once CMD has ended, its pid may be a new process's, for which kill -0 answers as for
+        # a running CMD: here it always does (a function of that name in the scripts' BASH_ENV).
+        taken = self.tmp / "pid-taken.sh"
+        taken.write_text('kill() { [ "$1" != -0 ] || return 0; builtin kill "$@"; }\n')
+        for mode in ("a namespace of its own", "a session"):
+            env = self.env_ if mode != "a session" else self.start_session()
+            with self.subTest(mode=mode):
+                try:
+                    result = run([WIN32_ROOT, "run", "sh", "-c", "exit 3"],
+                                 dict(env, BASH_ENV=str(taken)), timeout=DEADLINE)
+                except subprocess.TimeoutExpired:
+                    self.fail("win32-root run goes on after CMD has ended")
+                self.assertEqual(result.returncode, 3, result.stderr)
+
+    def test_run_awaits_only_its_own_unshare(self):
+        # unshare ends before it has made its namespaces, and someone else's process takes its
+        # pid while win32-root waits for those namespaces (its wait held still by a stand-in for
+        # sleep until then). win32-root must neither wait on that process nor write its id maps.
+        if not pid_namespace_with_chosen_pids(self.env()):
+            self.skipTest("no pid namespace whose next pid can be chosen")
+        stubs = self.tmp / "stubs"
+        stubs.mkdir()
+        sleep = shutil.which("sleep")
+        stand_ins = {
+            "unshare": 'echo $$ >"$STUB_DIR/unshare.pid"\n'
+                       f'until [ -e "$STUB_DIR/end" ]; do {sleep} 0.05; done\nexit 1',
+            "sleep": 'if [ "$1" = 0.02 ] && [ ! -e "$STUB_DIR/go" ]; then\n'
+                     '  : >"$STUB_DIR/sleeping"\n'
+                     f'  until [ -e "$STUB_DIR/go" ]; do {sleep} 0.05; done\nfi\n'
+                     f'exec {sleep} "$@"',
+        }
+        for name, text in stand_ins.items():
+            (stubs / name).write_text(f"#!/bin/sh\n{text}\n")
+            (stubs / name).chmod(0o755)
+        driver = r"""
+        PATH=$STUB_DIR:$PATH "$WIN32_ROOT" run true 2>"$STUB_DIR/run.log" &
+        run_=$!
+        until [ -e "$STUB_DIR/sleeping" ]; do sleep 0.05; done
+        taken=$(cat "$STUB_DIR/unshare.pid")
+        : >"$STUB_DIR/end"
+        while [ -e "/proc/$taken" ]; do sleep 0.05; done
+        take_pid "$taken" || exit 3
+        : >"$STUB_DIR/go"
+        wait "$run_"
+        echo $? >"$STUB_DIR/rc"
+        if kill -0 "$other" 2>/dev/null; then echo left alone; else echo signalled; fi \
+          >"$STUB_DIR/other"
+        """
+        ns = in_pid_namespace(driver, dict(self.env_, WIN32_ROOT=WIN32_ROOT,
+                                           STUB_DIR=str(stubs)))
+        self.addCleanup(lambda: ns.poll() is None and (ns.kill(), ns.wait()))
+        try:
+            self.assertEqual(ns.wait(timeout=DEADLINE), 0, "unshare's pid could not be taken")
+        except subprocess.TimeoutExpired:
+            self.fail("win32-root run waits on a process that took the pid of its unshare")
+        self.assertEqual((stubs / "rc").read_text().strip(), "1",
+                         (stubs / "run.log").read_text())
+        self.assertEqual((stubs / "other").read_text().strip(), "left alone")
+        self.assertNotIn("id maps", (stubs / "run.log").read_text())
+
+    def test_hold_and_session_follow_only_their_own_caller(self):
+        # The caller ends once win32-root has started but before it has looked at the caller
+        # (held back by its BASH_ENV until then), and someone else's process takes the caller's
+        # pid. Nothing must hold the root or keep a session for that process.
+        if not pid_namespace_with_chosen_pids(self.env()):
+            self.skipTest("no pid namespace whose next pid can be chosen")
+        late = self.tmp / "late.sh"
+        late.write_text('[ -n "${LATE_DONE:-}" ] || { export LATE_DONE=1; : >"$STUB_DIR/started"; '
+                        'until [ -e "$STUB_DIR/taken" ]; do sleep 0.01; done; }\n')
+        driver = r"""
+        sh -c 'echo $$ >"$STUB_DIR/caller.pid"
+               exec env BASH_ENV="$LATE" "$@" >"$STUB_DIR/log" 2>&1 &
+               until [ -e "$STUB_DIR/started" ]; do sleep 0.01; done' sh "$WIN32_ROOT" "$@"
+        take_pid "$(cat "$STUB_DIR/caller.pid")" || exit 3
+        : >"$STUB_DIR/taken"
+        # win32-root is this shell's child now (the namespace's first process adopts it).
+        wait
+        """
+        for cmd in (["hold"], ["session", "start", str(self.tmp / "session")]):
+            with self.subTest(cmd=cmd[0]):
+                stubs = self.tmp / f"stubs-{cmd[0]}"
+                stubs.mkdir()
+                ns = subprocess.Popen(
+                    ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "bash", "-c",
+                     TAKE_PID + driver, "driver", *cmd], stdin=subprocess.DEVNULL,
+                    env=dict(self.env_, WIN32_ROOT=WIN32_ROOT, STUB_DIR=str(stubs),
+                             LATE=str(late)))
+                self.addCleanup(lambda ns=ns: ns.poll() is None and (ns.kill(), ns.wait()))
+                wait_until(lambda: (stubs / "taken").exists() or ns.poll() is not None,
+                           "the caller's pid is taken")
+                self.assertTrue((stubs / "taken").exists(), "the caller's pid could not be taken")
+                lock = self.root / "lock"
+                held = lambda: lock.exists() and lock_is_held(lock)
+                wait_until(lambda: "has ended" in (stubs / "log").read_text() or held(),
+                           f"win32-root {cmd[0]} stops or holds the root")
+                self.assertFalse(held(), f"win32-root {cmd[0]} holds the root for someone else")
+                self.assertIn("has ended", (stubs / "log").read_text())
+                ns.kill()
+                ns.wait()
+
     def test_session_stop_signals_only_the_sessions_processes(self):
         # A session folder left over (say, from before a reboot) whose pid files now name
         # processes of someone else's.
@@ -594,6 +794,7 @@ class RunInRootTest(OwnedProcesses):
         others = [subprocess.Popen(["sleep", "3600"], env=self.env()) for _ in range(2)]
         for p in others:
             self.addCleanup(lambda p=p: (p.kill(), p.wait()))
+        (session / ".vx-win32-session").write_text("")
         (session / "root").write_text(str(self.root / "root") + "\n")
         (session / "pid").write_text(f"{others[0].pid}\n")
         (session / "inner").write_text(f"{others[1].pid}\n")
@@ -615,6 +816,87 @@ class RunInRootTest(OwnedProcesses):
         run([WIN32_ROOT, "session", "stop", str(foreign)], self.env_)
         self.assertEqual(sorted(p.name for p in foreign.iterdir()), ["pid"])
         self.assertIsNone(others[0].poll())
+
+
+class WineIsolatedTest(OwnedProcesses):
+    """scripts/wine-isolated signals its command only while the command runs."""
+
+    def test_a_stop_after_the_command_has_ended_spares_its_pid(self):
+        if not pid_namespace_with_chosen_pids(self.env()):
+            self.skipTest("no pid namespace whose next pid can be chosen")
+        template = self.tmp / "template"
+        template.mkdir()
+        (template / "system.reg").write_text("")
+        stubs = self.tmp / "stubs"
+        stubs.mkdir()
+        # A wineserver whose wait for the end of the test's server lasts until "go": the stop
+        # comes then, after the command has ended. It names the process of wine-isolated that
+        # runs the command (its parent's parent).
+        (stubs / "wineserver").write_text(
+            '#!/bin/sh\n[ "$1" = -w ] || exit 0\n[ -e "$STUB_DIR/go" ] && exit 0\n'
+            'set -- $(sed "s/.*) //" /proc/$PPID/stat)\necho $2 >"$STUB_DIR/inside.pid"\n'
+            'until [ -e "$STUB_DIR/go" ]; do sleep 0.05; done\n')
+        (stubs / "wineserver").chmod(0o755)
+        # The command ends at once; someone else's process takes its pid; then the stop. Its
+        # signal is taken before "go" lets the wait for the server end.
+        driver = r"""
+        "$WINE_ISOLATED" sh -c 'echo $$ >"$STUB_DIR/command.pid"' &
+        isolated=$!
+        until [ -e "$STUB_DIR/inside.pid" ]; do sleep 0.05; done
+        take_pid "$(cat "$STUB_DIR/command.pid")" || exit 3
+        kill -TERM "$(cat "$STUB_DIR/inside.pid")"
+        : >"$STUB_DIR/go"
+        wait "$isolated"
+        echo $? >"$STUB_DIR/rc"
+        if kill -0 "$other" 2>/dev/null; then echo left alone; else echo signalled; fi \
+          >"$STUB_DIR/other"
+        """
+        ns = in_pid_namespace(driver, self.env(
+            WINE_ISOLATED=WINE_ISOLATED, WINEPREFIX=str(template), STUB_DIR=str(stubs),
+            VX_WINESERVER=str(stubs / "wineserver")))
+        self.addCleanup(lambda: ns.poll() is None and (ns.kill(), ns.wait()))
+        self.assertEqual(ns.wait(timeout=DEADLINE), 0, "the command's pid could not be taken")
+        self.assertEqual((stubs / "rc").read_text().strip(), "143")
+        self.assertEqual((stubs / "other").read_text().strip(), "left alone")
+        self.assert_nothing_left("wine-isolated stopped")
+
+
+class SessionFolderTest(OwnedProcesses):
+    """`session start DIR` takes only a new or empty folder or a session's own; `session stop`
+    touches only a session's own."""
+
+    def test_a_folder_of_someone_else_is_left_as_it_is(self):
+        cache = self.tmp / "cache"
+        stand_in_root(cache)
+        env = self.env(VX_WIN32_ROOT_CACHE=str(cache))
+        folders = {
+            "a folder with files named as a session's": {
+                "pid": "1\n", "inner": "mine", "stop": "mine", "root": "/", "holder.log": "mine",
+                "pid-started": "mine"},
+            "a folder with a file of another name": {"letter.txt": "mine"},
+        }
+        for name, files in folders.items():
+            folder = self.tmp / name
+            for what in ("start", "stop"):
+                shutil.rmtree(folder, ignore_errors=True)
+                folder.mkdir()
+                for f, text in files.items():
+                    (folder / f).write_text(text)
+                with self.subTest(folder=name, command=what):
+                    result = run([WIN32_ROOT, "session", what, str(folder)], env)
+                    if what == "start":
+                        self.assertNotEqual(result.returncode, 0)
+                        self.assertIn("left as it is", result.stderr)
+                        self.assertIn("mktemp -d", result.stderr)
+                        self.assertEqual(result.stdout, "")
+                    self.assertEqual({p.name: p.read_text() for p in folder.iterdir()}, files)
+        a_file = self.tmp / "notes.txt"
+        a_file.write_text("mine")
+        result = run([WIN32_ROOT, "session", "start", str(a_file)], env)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("not a folder", result.stderr)
+        self.assertEqual(a_file.read_text(), "mine")
+        self.assert_nothing_left("session start refused")
 
 
 class TextsTest(TempCase):
