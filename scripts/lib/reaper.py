@@ -10,8 +10,10 @@ Each process is pinned by a pidfd before it is signalled, its mark is read again
 pin, and the signal goes through the pidfd: a number that a marked process had and that another
 process took since is never signalled.
 
-When the file SPARE exists at that moment (a demo that leaves its window open on purpose),
-nothing is ended and SPARE is removed.
+SPARE, when given, is a file in a folder of the run's own: when it exists at that moment (a demo
+that leaves its window open on purpose), the processes it names, one "PID START" a line (START:
+field 22 of /proc/PID/stat, so that a number taken by another process names nothing) are left
+running. The file and its folder (when empty) are removed.
 
     reaper.py OWNER MARK [SPARE]
 """
@@ -48,6 +50,22 @@ def start_time(pid):
         return None
     fields = stat.rpartition(b")")[2].split()  # fields 3 onwards (the name may hold anything)
     return int(fields[19]) if len(fields) > 19 else None
+
+
+def read_spared(path):
+    """The (pid, start) pairs that the file at path names; none when it is missing or cannot be
+    read."""
+    try:
+        with open(path, "rb") as f:
+            lines = f.read().splitlines()
+    except OSError:
+        return set()
+    spared = set()
+    for line in lines:
+        parts = line.split()
+        if len(parts) == 2 and parts[0].isdigit() and parts[1].isdigit():
+            spared.add((int(parts[0]), int(parts[1])))
+    return spared
 
 
 def end(pid, mark, spared, sig):
@@ -108,10 +126,15 @@ def main(owner, mark, spare=""):
     for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(s, signal.SIG_IGN)
     wait_for_end(int(owner))
-    if spare and os.path.exists(spare):
-        os.unlink(spare)
-        return
-    reap(mark.encode())
+    spared = set()
+    if spare:
+        spared = read_spared(spare)
+        for remove, path in ((os.unlink, spare), (os.rmdir, os.path.dirname(spare))):
+            try:
+                remove(path)
+            except OSError:
+                pass
+    reap(mark.encode(), spared)
 
 
 if __name__ == "__main__":
