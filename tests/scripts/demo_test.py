@@ -3,7 +3,8 @@
 reaper signals only a process that carries the run's mark when the signal goes out, and spares
 only the processes named in its SPARE file; after a round trip that completed, the demo leaves
 the centre and the Wine processes of its prefix running and ends the rest; after Ctrl-C,
-SIGTERM, SIGHUP, SIGKILL or a failed step it leaves nothing running.
+SIGTERM, SIGHUP, SIGKILL or a failed step it leaves nothing running; and it refuses a prefix
+whose Wine server it did not start.
 
 The demo runs in a copy of the scripts (scripts_test.checkout) with stand-ins for cmake, Wine's
 programs (`wine`, `wineserver`: the centre, the test tools, the stand-in host and the prefix's
@@ -179,7 +180,8 @@ PROGRAMS = ("control_centre/win32/Orvantis.exe", "formula_library/VORLIX.dll",
 class DemoTest(OwnedProcesses):
     """scripts/demo on a display leaves the centre open only after a round trip that completed,
     and then only the centre and the Wine processes of its prefix; it ends everything else, and
-    everything on Ctrl-C, SIGTERM, SIGHUP or a failed step."""
+    everything on Ctrl-C, SIGTERM, SIGHUP or a failed step; it refuses a prefix whose Wine server
+    it did not start."""
 
     @classmethod
     def setUpClass(cls):
@@ -272,6 +274,27 @@ class DemoTest(OwnedProcesses):
         except AssertionError:
             raise AssertionError(f"running: {self.leftovers()}, kept should be {kept}")
         self.assertEqual(list(self.tmpdir.glob("vx-demo-keep.*")), [])
+
+    def test_demo_refuses_a_prefix_whose_wine_server_runs(self):
+        # Wine programs of the user's run in the prefix: its server (in the folder that Wine
+        # names after the prefix) and a program. Without a display, the demo would close the
+        # centre and end the prefix's server at its end.
+        folder = self.tmp / "wine-of-the-user" / e2e_support.server_folder_name(self.prefix)
+        folder.mkdir(parents=True)
+        user = scripts_test.script_env(WINEPREFIX=str(self.prefix))
+        theirs = [subprocess.Popen([self.stubs / "winebin" / name, "3600"], cwd=folder, env=user)
+                  for name in ("wineserver64", "wine64-preloader")]
+        for p in theirs:
+            self.addCleanup(lambda p=p: (p.kill(), p.wait()))
+        code, out = self.finish(self.start_demo(display=False, STUB_WINDOW="ok"))
+        self.assertTrue(all(p.poll() is None for p in theirs), "the user's Wine programs ended")
+        calls = self.stubs / "wineserver.calls"
+        self.assertFalse(calls.exists() and "-k" in calls.read_text(), calls)
+        self.assertNotEqual(code, 0, out)
+        self.assertIn(f"is in use: its Wine server (pid {theirs[0].pid}) runs already", out)
+        self.assertIn("choose another prefix", out)
+        self.assertNotIn("Round trip complete", out)
+        self.assert_nothing_left("scripts/demo refused")
 
 
 def main():

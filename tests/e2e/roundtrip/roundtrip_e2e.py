@@ -23,7 +23,9 @@ The window is driven as a user drives it, through tests/e2e/centre/centre_driver
 a control's visible centre (tabs by their headers, buttons, the message box's buttons), typed
 text for the edits and keys for the pickers. Every wait polls a condition up to a deadline; every
 Wine process runs under a time limit (but the centre left running); the prefix's wineserver is
-ended at the end (unless the centre is left running).
+ended at the end (unless the centre is left running). A prefix given with --prefix whose Wine
+server runs already (someone's Wine programs run there) is refused: ending that server at the
+end would end them.
 """
 
 import argparse
@@ -36,7 +38,8 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from e2e_support import (SSL_FILES, Wine, end_on_signals, fresh_work, own_display,  # noqa: E402
-                         published, screenshot, stop, wait_exit, wait_for, wine_processes)
+                         published, screenshot, stop, wait_exit, wait_for, wine_processes,
+                         wine_server_of)
 
 CODE = "600000.SH"
 DAILY = 8  # the host's data type of daily bars
@@ -423,6 +426,12 @@ def main():
     a = ap.parse_args()
     demo = a.demo
     end_on_signals()
+    server = wine_server_of(a.prefix) if a.prefix else None
+    if server:
+        sys.exit("the Wine prefix %s is in use: its Wine server (pid %d) runs already, and this "
+                 "run would end it, and every Wine program there, as it ends. End the Wine "
+                 "programs of that prefix, or choose another prefix (VX_DEMO_PREFIX for "
+                 "scripts/demo)" % (a.prefix, server))
     fresh_work(a.work)
 
     xvfb, display = own_display()
