@@ -95,10 +95,35 @@ class ReaperTest(TempCase):
         self.assertFalse(spare.parent.exists(), "the spare file or its folder is left")
 
 
+class WineServerTest(TempCase):
+    """The Wine server of a prefix is the one in the folder named after the prefix, in the holder
+    that the prefix names; not a server of a removed prefix whose inode number this one got."""
+
+    def test_server_of_a_prefix(self):
+        prefix = self.tmp / "prefix"
+        prefix.mkdir()
+        (prefix / "wineserver").write_text("wine-Ab12Cd")
+        server = self.tmp / "server" / "wineserver64"
+        server.parent.mkdir()
+        shutil.copy(shutil.which("sleep"), server)
+        folder = e2e_support.server_folder(prefix)[0]
+        for holder, found in (("wine-Ab12Cd", True), ("wine-Old999", False)):
+            with self.subTest(holder=holder):
+                (self.tmp / holder / folder).mkdir(parents=True)
+                p = subprocess.Popen([server, "3600"], cwd=self.tmp / holder / folder)
+                try:
+                    self.assertEqual(e2e_support.wine_server_of(str(prefix)),
+                                     p.pid if found else None)
+                finally:
+                    p.kill()
+                    p.wait()
+        self.assertIsNone(e2e_support.wine_server_of(str(prefix)))
+
+
 # Stand-in for Wine's `wine`: runs the build's programs as the demo's steps want them to answer.
 # The prefix's server is started by the first program, in a session of its own and in the folder
-# that Wine names after the prefix, as Wine's loader starts it; a Windows program is a process
-# whose program file's name is Wine's loader's.
+# that Wine names after the prefix (in a holder that the prefix names), as Debian's Wine starts
+# it; a Windows program is a process whose program file's name is Wine's loader's.
 WINE = r'''#!/usr/bin/python3
 import fcntl, os, subprocess, sys
 d = os.environ["STUB_DIR"]
@@ -111,7 +136,10 @@ with open(d + "/wineserver.lock", "w") as lock:
     fcntl.flock(lock, fcntl.LOCK_EX)
     pid = open(d + "/wineserver.pid").read() if os.path.exists(d + "/wineserver.pid") else ""
     if not pid or e2e_support.start_time(int(pid)) is None:
-        folder = os.path.join(d, e2e_support.server_folder_name(os.environ["WINEPREFIX"]))
+        prefix = os.environ["WINEPREFIX"]
+        with open(os.path.join(prefix, "wineserver"), "w") as f:
+            f.write("wine-stub")
+        folder = os.path.join(d, "wine-stub", e2e_support.server_folder(prefix)[0])
         os.makedirs(folder, exist_ok=True)
         server = subprocess.Popen([d + "/winebin/wineserver64", "3600"], cwd=folder,
                                   start_new_session=True, stdin=subprocess.DEVNULL,
@@ -277,9 +305,10 @@ class DemoTest(OwnedProcesses):
 
     def test_demo_refuses_a_prefix_whose_wine_server_runs(self):
         # Wine programs of the user's run in the prefix: its server (in the folder that Wine
-        # names after the prefix) and a program. Without a display, the demo would close the
-        # centre and end the prefix's server at its end.
-        folder = self.tmp / "wine-of-the-user" / e2e_support.server_folder_name(self.prefix)
+        # names after the prefix, in a folder that the prefix names) and a program. Without a
+        # display, the demo would close the centre and end the prefix's server at its end.
+        (self.prefix / "wineserver").write_text("wine-ofUser")
+        folder = self.tmp / "wine-ofUser" / e2e_support.server_folder(self.prefix)[0]
         folder.mkdir(parents=True)
         user = scripts_test.script_env(WINEPREFIX=str(self.prefix))
         theirs = [subprocess.Popen([self.stubs / "winebin" / name, "3600"], cwd=folder, env=user)

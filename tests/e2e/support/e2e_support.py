@@ -74,11 +74,18 @@ class Wine:
         return values
 
 
-def server_folder_name(prefix):
-    """The name of the folder in which the Wine server of prefix runs (Wine names it after the
-    prefix's device and inode numbers)."""
+def server_folder(prefix):
+    """The names of the folder in which the Wine server of prefix runs and of the folder that
+    holds it: Wine names the first after the prefix's device and inode numbers; the second is
+    /tmp/.wine-UID, or, with Debian's Wine, a folder of the server's own under the temporary
+    folder, whose name it writes into the prefix's file "wineserver"."""
     st = os.stat(prefix)
-    return "server-%x-%x" % (st.st_dev, st.st_ino)
+    try:
+        with open(os.path.join(prefix, "wineserver")) as f:
+            holder = os.path.basename(f.read().strip())
+    except OSError:
+        holder = ".wine-%d" % os.getuid()
+    return "server-%x-%x" % (st.st_dev, st.st_ino), holder
 
 
 def _processes():
@@ -107,14 +114,16 @@ def start_time(pid):
 
 def wine_server_of(prefix):
     """The pid of the Wine server that runs for prefix (it works in the folder that
-    server_folder_name names), or None."""
+    server_folder names), or None."""
     try:
-        folder = server_folder_name(prefix)
+        folder, holder = server_folder(prefix)
     except OSError:
         return None
     for pid in _processes():
+        cwd = _link(pid, "cwd")
         if (os.path.basename(_link(pid, "exe")).startswith("wineserver") and
-                os.path.basename(_link(pid, "cwd")) == folder and start_time(pid) is not None):
+                os.path.basename(cwd) == folder and
+                os.path.basename(os.path.dirname(cwd)) == holder and start_time(pid) is not None):
             return pid
     return None
 
