@@ -14,25 +14,32 @@ Test mode (default) plays every check and ends with exit code 0 only when all pa
     the registry and from OrvantisCFG.ini.
 
 Demo mode (--demo) plays the round trip only, step by step, saves a screenshot of the window, and
-closes the centre, or leaves it running when --keep-open is given.
+closes the centre, or leaves it running when --keep-open is given and the round trip completed.
+Then the centre and the Wine processes of its prefix are named in the file VX_KEEP_OPEN_FILE
+(when set; "PID START" a line, START from /proc/PID/stat) for scripts/lib/reaper.py to spare;
+a run that failed or was ended (Ctrl-C, SIGTERM, SIGHUP) ends everything it started.
 
 The window is driven as a user drives it, through tests/e2e/centre/centre_driver: real clicks at
 a control's visible centre (tabs by their headers, buttons, the message box's buttons), typed
 text for the edits and keys for the pickers. Every wait polls a condition up to a deadline; every
-Wine process runs under a time limit; the prefix's wineserver is ended at the end (unless the
-centre is left running).
+Wine process runs under a time limit (but the centre left running); the prefix's wineserver is
+ended at the end (unless the centre is left running). A prefix given with --prefix whose Wine
+server runs already (someone's Wine programs run there) is refused: ending that server at the
+end would end them.
 """
 
 import argparse
 import os
 import shutil
+import signal
 import socket
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from e2e_support import (SSL_FILES, Wine, end_on_signals, fresh_work, own_display,  # noqa: E402
-                         published, screenshot, stop, wait_exit, wait_for)
+                         published, screenshot, stop, wait_exit, wait_for, wine_processes,
+                         wine_server_of)
 
 CODE = "600000.SH"
 DAILY = 8  # the host's data type of daily bars
@@ -128,8 +135,9 @@ class Setup:
         return open(path, "rb").read().decode("utf-8", "replace").replace("\r\n", "\n")
 
     def start_centre(self, keep=False):
-        # A centre left running for the user is not bounded in time.
-        self.centre = self.wine.start([self.exe], cwd=self.app, timeout=86400 if keep else 900)
+        # A centre left running for the user is not bounded in time (a time limit around it
+        # would end it as it ends).
+        self.centre = self.wine.start([self.exe], cwd=self.app, timeout=None if keep else 900)
         rc, _ = self.driver("wait-window", 30000, timeout=60)
         published(self.wine, ("RunID", "Pr_ID_Port"))
         return rc == 0
@@ -395,6 +403,17 @@ def port_taken(s):
         blocker.close()
 
 
+def spare(s):
+    """Names the centre and the Wine processes of its prefix (its server, Wine's own programs)
+    in VX_KEEP_OPEN_FILE, for the run's reaper to leave running; the rest of the run ends."""
+    path = os.environ.get("VX_KEEP_OPEN_FILE")
+    if not path:
+        return
+    with open(path, "x") as f:
+        for pid, start in sorted(wine_processes(s.wine.prefix).items()):
+            f.write("%d %d\n" % (pid, start))
+
+
 def main():
     global demo
     ap = argparse.ArgumentParser()
@@ -407,12 +426,19 @@ def main():
     a = ap.parse_args()
     demo = a.demo
     end_on_signals()
+    server = wine_server_of(a.prefix) if a.prefix else None
+    if server:
+        sys.exit("the Wine prefix %s is in use: its Wine server (pid %d) runs already, and this "
+                 "run would end it, and every Wine program there, as it ends. End the Wine "
+                 "programs of that prefix, or choose another prefix (VX_DEMO_PREFIX for "
+                 "scripts/demo)" % (a.prefix, server))
     fresh_work(a.work)
 
     xvfb, display = own_display()
     keep_open = a.keep_open and xvfb is None
 
     s = None
+    left_open = False
     try:
         s = Setup(a, display)
         if demo:
@@ -421,14 +447,19 @@ def main():
             editing_checks(s)
             round_trip(s, a.artifacts, False)
             port_taken(s)
+        if keep_open and not failures:
+            # Complete: from here a signal no longer ends the run (it would end it halfway, with
+            # the centre named to be spared or not).
+            signal.pthread_sigmask(signal.SIG_BLOCK,
+                                   {signal.SIGINT, signal.SIGTERM, signal.SIGHUP})
+            left_open = True
     finally:
-        if s and not keep_open:
+        if s and left_open:
+            spare(s)
+        elif s:
             stop(s.centre)
             stop(s.host)
             s.wine.kill_server()
-        elif s and keep_open and os.environ.get("VX_KEEP_OPEN_FILE"):
-            # The centre left open for the user outlives the demo: its run's leftovers stay.
-            open(os.environ["VX_KEEP_OPEN_FILE"], "w").close()
         if xvfb:
             xvfb.kill()
     if demo:

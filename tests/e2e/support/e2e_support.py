@@ -52,8 +52,10 @@ class Wine:
         return rc, values
 
     def start(self, args, cwd=None, timeout=400):
-        return subprocess.Popen(["timeout", "--kill-after=5", str(timeout), "wine"] +
-                                [str(x) for x in args],
+        """Starts a program in a session of its own, ended after timeout seconds (None: a program
+        left running for the user, not bounded in time)."""
+        limit = ["timeout", "--kill-after=5", str(timeout)] if timeout else []
+        return subprocess.Popen(limit + ["wine"] + [str(x) for x in args],
                                 cwd=cwd, env=self.env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
                                 start_new_session=True)
@@ -70,6 +72,85 @@ class Wine:
             if len(parts) >= 2 and parts[1] == "REG_SZ":
                 values[parts[0]] = parts[2] if len(parts) > 2 else ""
         return values
+
+
+def server_folder(prefix):
+    """The names of the folder in which the Wine server of prefix runs and of the folder that
+    holds it: Wine names the first after the prefix's device and inode numbers; the second is
+    /tmp/.wine-UID, or, with Debian's Wine, a folder of the server's own under the temporary
+    folder, whose name it writes into the prefix's file "wineserver"."""
+    st = os.stat(prefix)
+    try:
+        with open(os.path.join(prefix, "wineserver")) as f:
+            holder = os.path.basename(f.read().strip())
+    except OSError:
+        holder = ".wine-%d" % os.getuid()
+    return "server-%x-%x" % (st.st_dev, st.st_ino), holder
+
+
+def _processes():
+    for name in os.listdir("/proc"):
+        if name.isdigit() and int(name) != os.getpid():
+            yield int(name)
+
+
+def _link(pid, what):
+    try:
+        return os.readlink("/proc/%d/%s" % (pid, what))
+    except OSError:
+        return ""
+
+
+def start_time(pid):
+    """Field 22 of /proc/PID/stat: when the process started (with its number, it names one
+    process, never one that took the number later); None when it has ended."""
+    try:
+        with open("/proc/%d/stat" % pid, "rb") as f:
+            fields = f.read().rpartition(b")")[2].split()
+    except OSError:
+        return None
+    return int(fields[19]) if len(fields) > 19 and fields[0] != b"Z" else None
+
+
+def wine_server_of(prefix):
+    """The pid of the Wine server that runs for prefix (it works in the folder that
+    server_folder names), or None."""
+    try:
+        folder, holder = server_folder(prefix)
+    except OSError:
+        return None
+    for pid in _processes():
+        cwd = _link(pid, "cwd")
+        if (os.path.basename(_link(pid, "exe")).startswith("wineserver") and
+                os.path.basename(cwd) == folder and
+                os.path.basename(os.path.dirname(cwd)) == holder and start_time(pid) is not None):
+            return pid
+    return None
+
+
+def wine_processes(prefix):
+    """{pid: start_time} of the processes of Wine that run for prefix: its server and its
+    programs (Windows programs run in Wine's loader, whose name begins with "wine"; their
+    environment names the prefix)."""
+    real = os.path.realpath(prefix)
+    found = {}
+    server = wine_server_of(prefix)
+    if server:
+        found[server] = start_time(server)
+    for pid in _processes():
+        if not os.path.basename(_link(pid, "exe")).startswith("wine"):
+            continue
+        try:
+            with open("/proc/%d/environ" % pid, "rb") as f:
+                env = f.read().split(b"\0")
+        except OSError:
+            continue
+        named = [v[len(b"WINEPREFIX="):] for v in env if v.startswith(b"WINEPREFIX=")]
+        if named and os.path.realpath(os.fsdecode(named[0])) == real:
+            start = start_time(pid)
+            if start is not None:
+                found[pid] = start
+    return found
 
 
 def own_display():
