@@ -156,7 +156,7 @@ TEST_F(CsvImport, TraceTexts) {
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(env.Drain(),
             (std::vector<std::string>{kFirstLine, "@@@@@@ String is coming!!!!  ---\r\n"}));
-  EXPECT_EQ(env.connects_to_8180, 2);
+  EXPECT_EQ(env.connects_to_trace_port, 2);
   EXPECT_EQ(env.sockets.created, env.sockets.destroyed);
 }
 
