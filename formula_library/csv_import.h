@@ -7,7 +7,7 @@
 // decimal number with "." as the decimal separator. Bars and pairs are walked together in date
 // order: a bar whose bar time equals a date takes its value, a bar between matched dates takes the
 // last value read, bars before the first match stay 0, and bars left when the pairs run out take
-// the last value read. Trace texts go to 127.0.0.1:8180.
+// the last value read. Trace texts go to the trace port (kTracePort, frame.h).
 //
 // Return values: 1 when the file was found and walked to its end; -1 when DataType is not 8,
 // Results is missing (or Bars, with bars to walk), the instrument code would name a file outside

@@ -1,4 +1,5 @@
-// The exported functions of VORLIX.dll: stdcall, named and numbered by VORLIX.def. Each is thin:
+// The exported functions of VORLIX.dll: stdcall, named and numbered by VORLIX.def, in
+// its order. Each is thin:
 // it hands the request to the logic with the system context; the logic's frame (RunExport) keeps
 // every exception inside the DLL.
 #include <windows.h>
@@ -54,19 +55,19 @@ int __stdcall GetGanZhi(int year, int month, int day, int hour, vorlix::TGanZhiI
 
 int __stdcall S_CutPrice(vorlix::TFormulaRequest* req) { return Call(vorlix::SCutPrice, req); }
 
-int __stdcall circle24_Price(vorlix::TFormulaRequest* req) {
-  return Call(vorlix::Circle24Price, req);
-}
-
-int __stdcall BA_Price(vorlix::TFormulaRequest* req) { return Call(vorlix::BAPrice, req); }
-
 int __stdcall ExtData_IMPORT2(vorlix::TFormulaRequest* req) {
   return Call(vorlix::ExtDataImport2, req);
+}
+
+int __stdcall circle24_Price(vorlix::TFormulaRequest* req) {
+  return Call(vorlix::Circle24Price, req);
 }
 
 int __stdcall RA_Price(vorlix::TFormulaRequest* req) { return Call(vorlix::RaPrice, req); }
 
 int __stdcall RA_Time(vorlix::TFormulaRequest* req) { return Call(vorlix::RaTime, req); }
+
+int __stdcall BA_Price(vorlix::TFormulaRequest* req) { return Call(vorlix::BAPrice, req); }
 
 int __stdcall TWLIST_CD_Sorvane3(vorlix::TFormulaRequest* req) {
   return Call(vorlix::TwListCdSorvane3, req);

@@ -71,7 +71,6 @@ std::int32_t StrToInt(std::string_view text) {
 
 namespace {
 
-constexpr std::uint16_t kTracePort = 8180;
 constexpr const char* kLoopback = "127.0.0.1";
 constexpr std::string_view kNotRunning = "Orvantis exe is not running!";
 
@@ -137,7 +136,7 @@ void TLUDPTest::Send(std::string_view text) {
 namespace {
 
 bool ReadsUdpPort(StatusPort port) {
-  return port == StatusPort::kUdpPort || port == StatusPort::kUdpPortOr8180;
+  return port == StatusPort::kUdpPort || port == StatusPort::kUdpPortOrTracePort;
 }
 
 // The registry values that a frame reads, in one go: UDP_Port for its status socket, Pr_ID_Port
@@ -170,11 +169,11 @@ FrameSettings ReadFrameSettings(platform::Env& env, const ExportFrame& frame) {
   return s;
 }
 
-// The status port: 8180 for the trace port or an empty UDP_Port text; else the UDP_Port text,
-// which either must be an integer or stands for 8180 when it is none.
+// The status port: the trace port for kTracePort or an empty UDP_Port text; else the UDP_Port
+// text, which either must be an integer or stands for the trace port when it is none.
 std::uint16_t StatusPortOf(StatusPort port, const std::string& udp_port) {
   if (!ReadsUdpPort(port) || udp_port.empty()) return kTracePort;
-  if (port == StatusPort::kUdpPortOr8180) {
+  if (port == StatusPort::kUdpPortOrTracePort) {
     return LowBits(common::ParseInt32(udp_port).value_or(kTracePort));
   }
   return PortOf(udp_port);

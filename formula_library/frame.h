@@ -131,15 +131,19 @@ class TLUDPTest {
 
 // --- the frame -------------------------------------------------------------------------------
 
-// Where a call's status socket sends.
+// The trace port, 8180: the status port of the exports that send trace texts, and the status
+// port's fallback where the UDP_Port text is empty (or, for kUdpPortOrTracePort, no integer).
+inline constexpr std::uint16_t kTracePort = 8180;
+
+// Where a call's status socket sends, always on 127.0.0.1.
 enum class StatusPort {
   kNoSocket,
-  // 127.0.0.1:8180, whatever the settings say.
+  // kTracePort, whatever the settings say.
   kTracePort,
-  // UDP_Port, 8180 when empty; a text that is no integer fails the call.
+  // UDP_Port, kTracePort when empty; a text that is no integer fails the call.
   kUdpPort,
-  // UDP_Port, 8180 when empty or no integer.
-  kUdpPortOr8180,
+  // UDP_Port, kTracePort when empty or no integer.
+  kUdpPortOrTracePort,
 };
 
 // Whether and where a call sends its identification datagram (TInstrumentIdMessage of RunID, the
@@ -191,12 +195,12 @@ struct ExportFrame {
 inline constexpr ExportFrame kExportFrames[] = {
     {.name = "getZeroP_shift",
      .creates_log = true,
-     .port = StatusPort::kUdpPortOr8180,
+     .port = StatusPort::kUdpPortOrTracePort,
      .policy = SendPolicy::kWhileConnected,
      .failure = Failure::kLogNamed},
     {.name = "getZeroP",
      .creates_log = true,
-     .port = StatusPort::kUdpPortOr8180,
+     .port = StatusPort::kUdpPortOrTracePort,
      .policy = SendPolicy::kWhileConnected,
      .failure = Failure::kLogNamed},
     {.name = "setZeroP_shift", .failure = Failure::kLogNamed},

@@ -5,7 +5,7 @@
 // Parameters: "Orvantis_Data.ini" in the data folder, key = instrument code, in the section
 // "ZP_RA_Cut_Price" (RA_Price: P0,P1,P2,buy,B1,B2[,sell,S1,S2] or P0,P1,P2,sell,S1,S2) or
 // "ZP_RA_Cut_Time" (RA_Time: YYYYMMDDhhmm,YYYYMMDDhhmm,X). Both send their identification text,
-// and RA_Time its trace texts, to UDP_Port (8180 when missing) on 127.0.0.1.
+// and RA_Time its trace texts, to UDP_Port (the trace port when missing) on 127.0.0.1.
 //
 // Return values of both:
 //   1  the call ran to its end (also with no parameter value, or with no walk to run)

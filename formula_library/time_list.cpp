@@ -16,7 +16,8 @@
 namespace vorlix {
 namespace {
 
-constexpr const char* kIniFile = "vorlix_15.ini";
+// The INI file of TWLIST_15's zero points, in the data folder.
+constexpr const char* kZeroPointIniFile = "vorlix_15.ini";
 constexpr std::int32_t kSwitchValue = 15;
 constexpr std::int64_t kMinLookBack = 50;
 // Larger limits behave alike (no bar is that far back); keeps the window arithmetic in range.
@@ -119,7 +120,7 @@ void WriteHeader(ExportCall& call, bool from_ini) {
 int TwList15Body(ExportCall& call) {
   const TFormulaRequest& req = call.req();
   if (!SwitchIsOn(req)) return -1;
-  const std::string ini_path = common::DataFilePath(call.env(), kIniFile);
+  const std::string ini_path = common::DataFilePath(call.env(), kZeroPointIniFile);
   if (!platform::FileExists(ini_path)) {
     call.Send("this is vorlix logfile first line!!!" + std::string(kCrLf) +
               "Param4 is not 15 or not exist ini file:" + ini_path + std::string(kCrLf));

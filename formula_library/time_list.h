@@ -5,7 +5,7 @@
 // "vorlix_15.ini" (section "BaseAngleTime", key = instrument code, value "yymmdd.HHMM") when it
 // holds one, written back into element 0 of Param1 and Param2; else from those two parameters.
 // Param3 is the look-back limit (at least 50) and Param4 the switch (15). Trace texts go to
-// 127.0.0.1:8180.
+// the trace port (kTracePort, frame.h).
 //
 // Return values: 1 after a full computation; -1 when the switch is off (no Param4, a value that
 // is not 15 to the nearest integer, or no bar to read it from), "vorlix_15.ini" is missing, a

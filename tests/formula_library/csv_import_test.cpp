@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "common/time_text.h"
 #include "formula_library/frame.h"
 #include "platform/fs.h"
+#include "platform/host_text.h"
+#include "tests/support/fake_code_page.h"
 #include "tests/support/request_builder.h"
 #include "tests/support/trace_env.h"
 
@@ -156,7 +159,7 @@ TEST_F(CsvImport, TraceTexts) {
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(env.Drain(),
             (std::vector<std::string>{kFirstLine, "@@@@@@ String is coming!!!!  ---\r\n"}));
-  EXPECT_EQ(env.connects_to_8180, 2);
+  EXPECT_EQ(env.connects_to_trace_port, 2);
   EXPECT_EQ(env.sockets.created, env.sockets.destroyed);
 }
 
@@ -277,6 +280,90 @@ TEST_F(CsvImport, NoBars) {
   rb.req().Param1 = nullptr;
   EXPECT_EQ(Run(), 1);
   EXPECT_TRUE(rb.GuardsIntact());
+}
+
+// ---- the file that a code names, in the host's ANSI code page ----
+
+const std::string kZhong = "\xD6\xD0.SH";  // the code's bytes: "ÖÐ.SH" in 1252, "中.SH" in GBK
+
+class CsvFileName : public ::testing::Test {
+ protected:
+  CsvFileName() {
+    rb.SetBarCount(1);
+    bars.assign(1 + vx_test::kGuardElements, vorlix::TBar{});
+    bars[0].Time = vx_test::TimeOfBar(2023, 8, 14);
+    rb.req().Bars = bars.data();
+    rb.req().Param1 = nullptr;
+  }
+  // Writes a file of the data folder, its name given as UTF-8 as it stands on the disk.
+  void WriteCsv(const std::string& name, const std::string& text) {
+    platform::CreateDirectories(env.Folder() + "data");
+    platform::ReplaceFileAtomically(Data(name), text);
+  }
+  std::string Data(const std::string& name) {
+    return env.Folder() + "data" + platform::PathSeparator() + name;
+  }
+  int Import(const std::string& code) {
+    rb.SetCode(code);
+    return vorlix::ExtDataImport2(env, rb.get());
+  }
+
+  vx_test::WithCodePage<vx_test::TraceEnv> env;
+  vx_test::RequestBuilder rb;
+  std::vector<vorlix::TBar> bars;
+};
+
+TEST_F(CsvFileName, TheCodeIsReadInTheHostsCodePage) {
+  const struct {
+    const char* page;
+    std::string code;  // the host's bytes
+    const char* file;  // the file on the disk
+  } cases[] = {
+      {"1252", kZhong, "ÖÐ.SH.csv"},
+      {"GBK", kZhong, "中.SH.csv"},
+      // The trail byte 5C of a double-byte character is no path separator.
+      {"GBK", "\x81\x5C.SH", "乗.SH.csv"},
+  };
+  float value = 1.0f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.page) + " " + c.file);
+    env.page = std::string(c.page) == "GBK" ? FakeCodePage::Gbk() : FakeCodePage::Latin1();
+    WriteCsv(c.file, "d,c\n2023/08/14," + std::to_string(value) + "\n");
+    EXPECT_EQ(Import(c.code), 1);
+    EXPECT_EQ(rb.Results(), std::vector<float>{value});
+    env.Drain();
+    platform::RemoveFile(Data(c.file));
+    value += 1.0f;
+  }
+}
+
+TEST_F(CsvFileName, TextsNameTheFileWithTheCodesOwnBytes) {
+  EXPECT_EQ(Import(kZhong), -1);
+  EXPECT_EQ(env.Drain().back(), Data(kZhong + ".csv") + " NNNNNNOOOOTTTT found\r\n");
+  // A real separator or ".." is still refused, in any code page.
+  env.page = FakeCodePage::Gbk();
+  for (const std::string code : {"\xD6\xD0\\x", "\xD6\xD0/..", "..\\\xD6\xD0"}) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(Import(code), -1);
+    EXPECT_EQ(env.Drain().back(), "Pr_ID refused as a file name: " + code + "\r\n");
+  }
+}
+
+// The system's context names the file through the system's conversion: natively the code's bytes
+// as they are, on Windows the code read in the process's ANSI code page.
+TEST(CsvFileNameOfTheSystem, TheSystemsConversionNamesTheFile) {
+  vx_test::TraceEnv env;
+  vx_test::RequestBuilder rb(1, kZhong);
+  std::vector<vorlix::TBar> bars(1 + vx_test::kGuardElements);
+  bars[0].Time = vx_test::TimeOfBar(2023, 8, 14);
+  rb.req().Bars = bars.data();
+  rb.req().Param1 = nullptr;
+  platform::CreateDirectories(env.Folder() + "data");
+  platform::ReplaceFileAtomically(
+      env.Folder() + "data" + platform::PathSeparator() + platform::AnsiToUtf8(kZhong) + ".csv",
+      "d,c\n2023/08/14,4\n");
+  EXPECT_EQ(vorlix::ExtDataImport2(env, rb.get()), 1);
+  EXPECT_EQ(rb.Results(), std::vector<float>{4.0f});
 }
 
 }  // namespace

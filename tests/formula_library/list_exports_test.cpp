@@ -284,19 +284,19 @@ TEST_F(ListExports, SocketsThatDoNotConnectStaySilent) {
   EXPECT_EQ(env.sockets.destroyed, 2);
 }
 
-// No registry key at all: status texts go to 8180, the identification datagram to 9000, and the
-// heartbeat fails. Runs only where both default ports are free on this machine.
+// No registry key at all: status texts go to the trace port, the identification datagram to
+// 9000, and the heartbeat fails. Runs only where both default ports are free on this machine.
 TEST(ListExportsDefaults, NoRegistryKeyUsesDefaultPorts) {
-  vx_test::UdpReceiver p8180, p9000;
-  if (!p8180.Bind("127.0.0.1", 8180) || !p9000.Bind("127.0.0.1", 9000)) {
-    GTEST_SKIP() << "port 8180 or 9000 is in use here";
+  vx_test::UdpReceiver status, ident;
+  if (!status.Bind("127.0.0.1", vorlix::kTracePort) || !ident.Bind("127.0.0.1", 9000)) {
+    GTEST_SKIP() << "port " << vorlix::kTracePort << " or 9000 is in use here";
   }
   vx_test::FakeEnv env;
   vx_test::RequestBuilder rb(3);
   EXPECT_EQ(vorlix::TwList15New(env, rb.get()), 1);
   EXPECT_EQ(rb.Results(), std::vector<float>(3, -66.0f));
-  EXPECT_EQ(p8180.Receive(2000), "Orvantis exe is not running!");
-  EXPECT_EQ(p9000.Receive(2000), ":VorlixDLL:Pr_ID=600000.SH_6\r\n");
+  EXPECT_EQ(status.Receive(2000), "Orvantis exe is not running!");
+  EXPECT_EQ(ident.Receive(2000), ":VorlixDLL:Pr_ID=600000.SH_6\r\n");
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ TEST_F(TimeList, ZeroPointFromTheIniFile) {
                 "--DLL ver: 3.8\r\nZP date: 230815\r\nZP time: 930\r\niniflag: True\r\n",
                 kFinish,
             }));
-  EXPECT_EQ(env.connects_to_8180, 1);
+  EXPECT_EQ(env.connects_to_trace_port, 1);
   EXPECT_EQ(env.sockets.created, env.sockets.destroyed);
 }
 

@@ -283,7 +283,7 @@ TEST_F(ZeroPoint, ShiftTextsThatDoNotConvert) {
 }
 
 TEST_F(ZeroPoint, StatusPortDefaultsAndUnconnectedSockets) {
-  // A port text that is not a number falls back to 8180 instead of failing the call.
+  // A port text that is not a number falls back to the trace port instead of failing the call.
   env.registry_.Set(kTestKey, "UDP_Port", "abc");
   StoreZero("600000.SH", "2503x4.0930");
   EXPECT_EQ(vorlix::GetZeroP(env, rb.get()), 1);

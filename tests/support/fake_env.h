@@ -182,7 +182,7 @@ class UdpListener {
   vx_test::UdpReceiver receiver_;
 };
 
-// A FakeEnv whose every socket, the fixed trace port 8180 included, is connected to a socket of
+// A FakeEnv whose every socket, the trace port included, is connected to a socket of
 // this process that is never read: for programs that call exports many times (fuzzing,
 // benchmarks), so that no datagram of theirs reaches another program on the machine.
 class SinkEnv : public FakeEnv {

@@ -1,7 +1,7 @@
 #pragma once
-// A test context for exports whose trace texts go to the fixed port 8180: every socket the logic
-// creates is connected to a listener inside the test instead, so that tests running side by side
-// never share a port and every datagram can be checked.
+// A test context for exports whose trace texts go to the trace port (vorlix::kTracePort): every
+// socket the logic creates is connected to a listener inside the test instead, so that tests
+// running side by side never share a port and every datagram can be checked.
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/time_text.h"
+#include "formula_library/frame.h"
 #include "formula_library/request.h"
 #include "platform/fs.h"
 #include "platform/udp.h"
@@ -21,12 +22,12 @@ class TraceEnv : public FakeEnv {
  public:
   std::pair<std::string, std::uint16_t> PeerFor(const std::string& host,
                                                 std::uint16_t port) override {
-    if (host == "127.0.0.1" && port == 8180) ++connects_to_8180;
+    if (host == "127.0.0.1" && port == vorlix::kTracePort) ++connects_to_trace_port;
     return {"127.0.0.1", trace.Port()};
   }
 
-  UdpListener trace;         // receives what was sent to 127.0.0.1:8180
-  int connects_to_8180 = 0;  // how many sockets asked for that peer
+  UdpListener trace;               // receives what was sent to 127.0.0.1:kTracePort
+  int connects_to_trace_port = 0;  // how many sockets asked for that peer
 
   // Every datagram that arrives within a short wait, in order.
   std::vector<std::string> Drain() { return trace.Drain(500, 100); }

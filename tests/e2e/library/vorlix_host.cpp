@@ -576,7 +576,8 @@ int Bench(Library& lib, int argc, char** argv) {
   std::printf("bare system calls:    %.1f us (fixed part / bare = %.2f)\n", t_bare * 1e6,
               t_fixed / t_bare);
   std::printf("scan:                 %.1f us = %.1f M bars/s\n", scan * 1e6, 61440.0 / scan / 1e6);
-  // What a call saves for each read of the version that it no longer makes.
+  // One read of the version from the DLL's file: the library reads it at the first call that
+  // asks and keeps it for the rest of its load, so every later call saves this.
   std::printf("version read from the DLL's file: %.1f us\n", Median(version_t) * 1e6);
   if (base) {
     std::printf(

@@ -1,15 +1,31 @@
-// The mail sender against a real SMTP server on the loopback address: Debian's aiosmtpd with a
-// test CA and certificates made at test time. Natively only; skipped where /usr/bin/python3 has
-// no aiosmtpd or OpenSSL 3 cannot be loaded (the static 32-bit build).
+// The control centre's SMTP client (smtp_client.cpp): its texts (dot-stuffing, base64, plain
+// addresses), a login and logout over a scripted server in memory, what it leaves of a password,
+// and the mail sender against a real SMTP server on the loopback address: Debian's aiosmtpd with a
+// test CA and certificates made at test time. The real server natively only; skipped where
+// /usr/bin/python3 has no aiosmtpd or OpenSSL 3 cannot be loaded (the static 32-bit build).
+#include "control_centre/mail/smtp_client.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mail_test_support.h"
+#include "platform/secret_store.h"
+#include "platform/tls.h"
+
+#ifndef _WIN32
 #include <arpa/inet.h>
 #include <dlfcn.h>
-#include <gtest/gtest.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -17,11 +33,9 @@
 #include <future>
 #include <mutex>
 
-#include "control_centre/mail/smtp_client.h"
-#include "mail_test_support.h"
-#include "platform/tls.h"
 #include "smtp_test_server.h"
 #include "tests/support/temp_dir.h"
+#endif
 
 #ifdef VX_MAIL_TEST_OWN_RESOLVER
 // A name resolver that gives no answer for kSlowHost until the test lets it; every other name
@@ -66,6 +80,216 @@ namespace {
 
 using namespace centre;
 using namespace centre::mail;
+
+using mail::DecodeBase64;
+using mail::EncodeBase64;
+
+TEST(MailText, DotStuffingDoublesOnlyALeadingDot) {
+  EXPECT_EQ(mail::DotStuff("."), "..");
+  EXPECT_EQ(mail::DotStuff(".x"), "..x");
+  EXPECT_EQ(mail::DotStuff("a.b"), "a.b");
+  EXPECT_EQ(mail::DotStuff(""), "");
+}
+
+TEST(MailText, Base64RoundTripAndRefusals) {
+  EXPECT_EQ(EncodeBase64(std::string("\0user\0pw", 8)), "AHVzZXIAcHc=");
+  EXPECT_EQ(EncodeBase64("ab"), "YWI=");
+  EXPECT_EQ(EncodeBase64(""), "");
+  std::string all;
+  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
+  for (std::size_t n : {0u, 1u, 2u, 3u, 255u, 256u}) {
+    std::string back;
+    ASSERT_TRUE(DecodeBase64(EncodeBase64(all.substr(0, n)), back));
+    EXPECT_EQ(back, all.substr(0, n));
+  }
+  std::string out;
+  for (const char* bad : {"YWI", "YW=I", "Y===", "YWI=YWI=", "YW I", "YWI\n"}) {
+    EXPECT_FALSE(DecodeBase64(bad, out)) << bad;
+  }
+}
+
+TEST(MailText, PlainAddressesOnlyBetweenTheAngleBrackets) {
+  for (const char* good : {"me@mail.test", "a.b+c@d-e.example", "\"quoted\"@x", ""}) {
+    EXPECT_TRUE(mail::IsPlainAddress(good)) << good;
+  }
+  const std::string bad[] = {"me@mail.test> RET=FULL",
+                             "a<b@c",
+                             "a>b@c",
+                             "a b@c",
+                             std::string("a\0b@c", 6),
+                             "a\tb@c",
+                             "a\rb",
+                             "a\nb",
+                             "a\x7f"
+                             "b",
+                             "a\x1b"
+                             "b"};
+  for (const std::string& b : bad) EXPECT_FALSE(mail::IsPlainAddress(b)) << b;
+
+  // The client itself sends no MAIL FROM or RCPT TO for them either.
+  mail::SmtpClient client(platform::NewSecureStream());
+  EXPECT_FALSE(client.MailFrom("me@mail.test> RET=FULL", 0));
+  EXPECT_EQ(client.ResultString().rfind("sender address holds", 0), 0u) << client.ResultString();
+  EXPECT_FALSE(client.MailTo("you@mail.test> NOTIFY=NEVER"));
+  EXPECT_EQ(client.ResultString().rfind("recipient address holds", 0), 0u) << client.ResultString();
+}
+
+// A server in memory: it greets, then answers each command line with the next reply of its
+// script. It keeps nothing of what it is sent.
+class ScriptedStream : public platform::SecureStream {
+ public:
+  using Deadlines = std::vector<std::chrono::steady_clock::time_point>;
+  // `deadlines`, when given, receives every deadline set.
+  explicit ScriptedStream(std::vector<std::string> replies, Deadlines* deadlines = nullptr)
+      : replies_(std::move(replies)), deadlines_(deadlines) {}
+  void SetDeadline(std::chrono::steady_clock::time_point deadline) override {
+    if (deadlines_) deadlines_->push_back(deadline);
+  }
+  bool Connect(const std::string&, const std::string&, int, int) override {
+    pending_ = "220 mail.test\r\n";
+    return true;
+  }
+  bool StartTls(const std::string&, const platform::TlsTrust&) override { return tls_ = true; }
+  bool IsTls() const override { return tls_; }
+  bool Write(std::string_view data) override {
+    for (const char c : data) {
+      if (c == '\n' && next_ < replies_.size()) pending_ += replies_[next_++] + "\r\n";
+    }
+    return true;
+  }
+  bool Read(std::string& out) override {
+    if (pending_.empty()) return false;
+    out += pending_;
+    pending_.clear();
+    return true;
+  }
+  std::string LocalAddress() const override { return "127.0.0.1"; }
+  void Close() override {}
+  const std::string& LastError() const override { return error_; }
+
+ private:
+  std::vector<std::string> replies_;
+  Deadlines* deadlines_;
+  std::size_t next_ = 0;
+  std::string pending_, error_;
+  bool tls_ = false;
+};
+
+// The answer to QUIT is awaited for kQuitWaitMs at most, never past the session's deadline, and
+// that short wait does not carry over to the next session.
+TEST(MailClient, QuitWaitsBrieflyAndWithinTheDeadline) {
+  using Clock = std::chrono::steady_clock;
+  for (const int deadline_ms : {0, 100000, 1000}) {
+    SCOPED_TRACE(deadline_ms);
+    ScriptedStream::Deadlines deadlines;
+    mail::SmtpClient client(std::make_unique<ScriptedStream>(
+        std::vector<std::string>{"250 mail.test", "221 Bye", "250 mail.test"}, &deadlines));
+    client.FullSSL = true;
+    client.DeadlineMs = deadline_ms;
+    const auto before = Clock::now();
+    ASSERT_TRUE(client.Login());
+    ASSERT_EQ(deadlines.size(), 1u);
+    const auto session = deadlines[0];
+    if (deadline_ms == 0) {
+      EXPECT_EQ(session, Clock::time_point::max());
+    } else {
+      EXPECT_GE(session, before + std::chrono::milliseconds(deadline_ms));
+    }
+    EXPECT_TRUE(client.Logout());
+    ASSERT_EQ(deadlines.size(), 2u);
+    EXPECT_LE(deadlines[1], Clock::now() + std::chrono::milliseconds(SmtpClient::kQuitWaitMs));
+    EXPECT_GE(deadlines[1], before + std::chrono::milliseconds(std::min(
+                                         deadline_ms > 0 ? deadline_ms : SmtpClient::kQuitWaitMs,
+                                         SmtpClient::kQuitWaitMs)));
+    ASSERT_TRUE(client.Login());
+    ASSERT_EQ(deadlines.size(), 3u);
+    EXPECT_GE(deadlines[2], session) << "the next session has a deadline of its own";
+  }
+}
+
+constexpr std::size_t kStackArea = 48 * 1024;
+
+// Zeroes the stack below the caller's frame, so that what is found there afterwards was left by
+// the calls made since.
+[[gnu::noinline]] void ClearStackBelow() {
+  volatile char area[kStackArea + 8192];
+  for (auto& c : area) c = 0;
+}
+
+// Whether the stack below the caller's frame holds 8 bytes in a row of the secret. It calls
+// nothing, so that it overwrites nothing there but its own frame.
+[[gnu::noinline, gnu::no_sanitize("address", "undefined")]] bool StackBelowHolds(const char* secret,
+                                                                                 std::size_t size) {
+  volatile char mark = 0;
+  const auto top = reinterpret_cast<std::uintptr_t>(&mark);
+  for (std::uintptr_t at = top - kStackArea; at + 8 <= top; ++at) {
+    const auto* p = reinterpret_cast<const volatile char*>(at);
+    for (std::size_t i = 0; i + 8 <= size; ++i) {
+      std::size_t k = 0;
+      while (k < 8 && p[k] == secret[i + k]) ++k;
+      if (k == 8) return true;
+    }
+  }
+  return false;
+}
+
+[[gnu::noinline]] bool LoginOverScript(const std::string& user, const std::string& password,
+                                       const std::string& mechanism) {
+  std::vector<std::string> replies{"250-mail.test\r\n250 AUTH " + mechanism};
+  if (mechanism == "LOGIN") replies.insert(replies.end(), {"334 VXNlcm5hbWU6", "334 UGFzc3dvcmQ6"});
+  replies.push_back("235 2.7.0 Authentication successful");
+  mail::SmtpClient client(std::make_unique<ScriptedStream>(std::move(replies)));
+  client.TargetHost = "mail.test";
+  client.UserName = user;
+  client.Password = password;
+  client.FullSSL = true;
+  return client.Login();
+}
+
+// Takes the secret out of its protected form, and wipes it.
+[[gnu::noinline]] std::size_t UnprotectedSize(const std::string& protected_form) {
+  auto secret = platform::UnprotectSecret(protected_form);
+  if (!secret) return 0;
+  const std::size_t size = secret->size();
+  platform::WipeString(*secret);
+  return size;
+}
+
+// Short secrets fit a string's inline buffer, where a string that is moved from, or that grows
+// into the heap, leaves its bytes behind: the password and the AUTH tokens are built in place
+// and wiped, so nothing of them stays on the stack once the login is done.
+TEST(MailSecret, NoCopyOfAShortPasswordOrItsTokenIsLeftOnTheStack) {
+  struct Case {
+    const char* mechanism;
+    std::string password, token;
+  };
+  const Case cases[] = {
+      {"LOGIN", "Pw-0f-9ch", EncodeBase64("Pw-0f-9ch")},
+      {"PLAIN", "Pw-0f6", EncodeBase64(std::string("\0u\0Pw-0f6", 9))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mechanism);
+    ClearStackBelow();
+    const bool logged_in = LoginOverScript("u", c.password, c.mechanism);
+    const bool password_left = StackBelowHolds(c.password.data(), c.password.size());
+    const bool token_left = StackBelowHolds(c.token.data(), c.token.size());
+    EXPECT_TRUE(logged_in);
+    EXPECT_FALSE(password_left);
+    EXPECT_FALSE(token_left);
+  }
+
+  // Nor when the password is taken out of its protected form.
+  const auto protected_form = platform::ProtectSecret("Pw-0f-9ch");
+  ASSERT_TRUE(protected_form.has_value());
+  ClearStackBelow();
+  const std::size_t size = UnprotectedSize(*protected_form);
+  const bool password_left = StackBelowHolds("Pw-0f-9ch", 9);
+  EXPECT_EQ(size, 9u);
+  EXPECT_FALSE(password_left);
+}
+
+#ifndef _WIN32
+// ---- the mail sender against a real SMTP server ----
 
 using vx_test::SmtpTestServer;
 
@@ -618,6 +842,8 @@ TEST_F(MailServer, ClickSendsTheTestMailAndRecordsEachOutcome) {
             "这是一封异步发送的测试邮件。\r\n发送时间: 2025-03-14 09:30:15\r\n");
   EXPECT_TRUE(c.view.Boxes().empty());
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace vx_test

@@ -283,7 +283,7 @@ TEST_F(Rotation, IdentificationWithoutRegistryValues) {
   SetParameter("ZP_RA_Cut_Price", "10,1.1,0.9,buy,1.2,45");
   UseBars(20, 2.0f);
   SetFlag(30);
-  EXPECT_EQ(vorlix::RaPrice(env, rb.get()), 1);  // sent to port 8180, where nobody listens
+  EXPECT_EQ(vorlix::RaPrice(env, rb.get()), 1);  // sent to the trace port, where nobody listens
   EXPECT_EQ(rb.Results()[19], 1.2f);
   EXPECT_EQ(env.sockets.created, 1);
   EXPECT_EQ(env.sockets.disconnected, 1);
