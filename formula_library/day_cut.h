@@ -30,12 +30,13 @@ namespace vorlix {
 
 // Ring of the square that the day-cut dates are cut to (numbers 1 to 729).
 inline constexpr std::int32_t kDayCutDateRing = 13;
+// The three constants below keep the names the system gives them; the date ring above is ours.
 // Ring of the square that the day-cut price levels come from (numbers 1 to 1089).
-inline constexpr std::int32_t kDayCutPriceRing = 16;
+inline constexpr std::int32_t DayCutPriceRing = 16;
 // A rate whose magnitude is not above this computes no levels.
-inline constexpr double kDayCutRateEpsilon = 1e-9;
+inline constexpr double DayCutRateEpsilon = 1e-9;
 // The lowest result element a price level may be written to (1 to 5 hold the header).
-inline constexpr std::int32_t kLowestLevelIndex = 6;
+inline constexpr std::int32_t LowestLevelIndex = 6;
 
 // Dates of the day-cut list: whole days, all in 2001, distinct and ascending. Only their month
 // and day are meant.

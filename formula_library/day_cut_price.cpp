@@ -130,15 +130,15 @@ void PlaceLevels(ExportCall& call, std::chrono::year_month_day zero_date, float 
                  const ParamTail& tail) {
   const TFormulaRequest& req = call.req();
   const std::vector<std::int32_t> numbers =
-      DayCutDiagonalNumbers(TCircle::DateToDayNumber(zero_date), kDayCutPriceRing);
-  if (!(std::fabs(rate) > kDayCutRateEpsilon)) {
+      DayCutDiagonalNumbers(TCircle::DateToDayNumber(zero_date), DayCutPriceRing);
+  if (!(std::fabs(rate) > DayCutRateEpsilon)) {
     call.Send(kZeroRate);
     return;
   }
   if (!tail.base) return;
   std::int64_t index = static_cast<std::int64_t>(*tail.base) - 1;
   for (const std::int32_t v : SelectPriceLevels(numbers, rate, tail.lo, tail.hi)) {
-    if (index < kLowestLevelIndex || index > static_cast<std::int64_t>(req.BarCount) - 1) break;
+    if (index < LowestLevelIndex || index > static_cast<std::int64_t>(req.BarCount) - 1) break;
     req.Results[index] = static_cast<float>(static_cast<double>(v) / rate);
     --index;
   }

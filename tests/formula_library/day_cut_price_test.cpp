@@ -59,7 +59,7 @@ TEST(SelectPriceLevels, BelowInnerAbove) {
 
 TEST(DayCutDiagonalNumbers, SquareOfRingSixteen) {
   // Day 126 (6 May) lies at (-6, -1): diagonals y - x = 5 and x + y = -7.
-  const auto v = vorlix::DayCutDiagonalNumbers(126, vorlix::kDayCutPriceRing);
+  const auto v = vorlix::DayCutDiagonalNumbers(126, vorlix::DayCutPriceRing);
   std::vector<std::int32_t> window;
   for (const auto n : v) {
     if (n > 100 && n < 200) window.push_back(n);
