@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/fs.h"
-#include "tests/support/failing_read.h"
+#include "tests/support/failing_fs.h"
 #include "tests/support/temp_dir.h"
 
 namespace vx_test {

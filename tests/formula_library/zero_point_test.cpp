@@ -9,7 +9,7 @@
 #include "formula_library/frame.h"
 #include "geometry/dat_file.h"
 #include "platform/fs.h"
-#include "tests/support/failing_read.h"
+#include "tests/support/failing_fs.h"
 #include "tests/support/fake_env.h"
 #include "tests/support/request_builder.h"
 

@@ -20,7 +20,7 @@
 
 #include "geometry/crc32.h"
 #include "platform/fs.h"
-#include "tests/support/failing_read.h"
+#include "tests/support/failing_fs.h"
 #include "tests/support/temp_dir.h"
 #include "writer_process.h"
 
