@@ -73,6 +73,28 @@ const TDatSection* FindSection(const std::vector<TDatSection>& sections, std::st
   return nullptr;
 }
 
+constexpr std::string_view kDamagedInfix = ".damaged-";
+
+// Whether a copy kept earlier beside the file holds exactly `image`. Only names as
+// TDatFile::KeepDamagedFile gives them count ("<name>.damaged-" and then digits and "-"): a
+// temporary file of a copy still being written is none.
+bool DamagedCopyExists(const std::string& file_name, const std::string& image) {
+  const std::string folder = platform::FolderOf(file_name);
+  const std::string prefix = file_name.substr(folder.size()).append(kDamagedInfix);
+  std::string bytes;
+  for (const std::string& name : platform::FindFiles(folder, prefix, "")) {
+    const std::string_view stamp = std::string_view(name).substr(prefix.size());
+    if (stamp.empty() || stamp.find_first_not_of("0123456789-") != std::string_view::npos) {
+      continue;
+    }
+    if (platform::ReadFileContents(folder + name, bytes) == platform::FileRead::Read &&
+        bytes == image) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void ScrambleBuffer(unsigned char* bytes, std::size_t count) {
@@ -322,8 +344,14 @@ bool TDatFile::Saveable() const { return !FUnreadable; }
 
 void TDatFile::KeepDamagedFile() {
   if (FDamagedImage.empty()) return;  // an empty file holds nothing to keep
+  // The same bytes are kept once: while the replace keeps failing, every store that loads the
+  // file comes here again.
+  if (DamagedCopyExists(FFileName, FDamagedImage)) {
+    FDamagedImage = std::string();
+    return;
+  }
   static std::atomic<unsigned> counter{0};
-  const std::string stem = FFileName + ".damaged-" + UtcStamp() + "-" +
+  const std::string stem = FFileName + std::string(kDamagedInfix) + UtcStamp() + "-" +
                            std::to_string(platform::CurrentProcessId()) + "-";
   // The process id and this process's counter make the name one that no other running writer
   // takes; a name left by an earlier process is passed over.

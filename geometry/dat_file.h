@@ -16,7 +16,8 @@
 // length that is negative or runs past the body) loads as an empty store and reports nothing.
 // What that costs a save: a missing file is simply created; a file that exists but could not be
 // read is never saved over (every write throws); a file that was read but failed its checks is
-// first kept beside it as "<name>.damaged-<yyyymmdd-hhmmss>-<pid>-<n>" (UTC).
+// first kept beside it as "<name>.damaged-<yyyymmdd-hhmmss>-<pid>-<n>" (UTC), once: not again
+// when a copy with the same bytes already lies beside it.
 // Names and keys compare without regard to ASCII letter case; every lookup takes the first
 // match; new sections and entries go to the end.
 #pragma once

@@ -112,6 +112,15 @@ std::string KeyNumber(std::size_t i) {
   return key;
 }
 
+// The names of the kept copies of a damaged "vorlix_15.dat" in a folder.
+std::vector<std::string> KeptCopies(const vx_test::TempDir& dir) {
+  std::vector<std::string> kept;
+  for (const std::string& name : dir.List(dir.Path(""))) {
+    if (name.rfind("vorlix_15.dat.damaged-", 0) == 0) kept.push_back(name);
+  }
+  return kept;
+}
+
 // The sample store of the golden file.
 void WriteSample(const std::string& path) {
   TDatFile store(path);
@@ -417,6 +426,47 @@ TEST(DatFileTest, DamagedFileIsKeptBesideBeforeTheFirstSave) {
   WriteFile(path, "");
   TDatFile(path).WriteString("BaseAngleTime", "600000.SH", "1");
   EXPECT_EQ(dir.List(dir.Path("")).size(), kept_before.size() + 1) << "an empty file is not kept";
+}
+
+// A damaged file that cannot be replaced (another program holds it open, it is read-only): every
+// store that loads it fails its save, and its bytes are kept beside it once. Other bytes, and a
+// file that is no kept copy, do not count as kept.
+TEST(DatFileTest, DamagedFileIsKeptOnceWhileItsReplaceKeepsFailing) {
+  vx_test::TempDir dir;
+  const std::string path = dir.Path("vorlix_15.dat");
+  std::string damaged = FromHex(kGoldenHex);
+  damaged[20] = static_cast<char>(damaged[20] ^ 1);
+  // A copy still being written (its temporary file) holds the same bytes but is no kept copy.
+  const std::string writing = "vorlix_15.dat.damaged-20250314-093015-7-0.7-0.tmp";
+  WriteFile(dir.Path(writing), damaged);
+  WriteFile(path, damaged);
+  {
+    FailingReplace failing(path);
+    for (int call = 0; call < 4; ++call) {
+      TDatFile store(path);
+      EXPECT_THROW(store.WriteString("BaseAngleTime", "600000.SH", "230101.0930"),
+                   std::system_error);
+    }
+    EXPECT_EQ(failing.Failed(), 4);
+  }
+  std::vector<std::string> kept = KeptCopies(dir);
+  kept.erase(std::remove(kept.begin(), kept.end(), writing), kept.end());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(ReadFile(dir.Path(kept[0])), damaged);
+  EXPECT_EQ(ReadFile(path), damaged);
+
+  std::string other = damaged;
+  other[21] = static_cast<char>(other[21] ^ 1);
+  WriteFile(path, other);
+  {
+    FailingReplace failing(path);
+    EXPECT_THROW(TDatFile(path).WriteString("BaseAngleTime", "600000.SH", "230101.0930"),
+                 std::system_error);
+  }
+  EXPECT_EQ(KeptCopies(dir).size(), 3u) << "other bytes get a copy of their own";
+  TDatFile(path).WriteString("BaseAngleTime", "600000.SH", "230101.0930");
+  EXPECT_EQ(KeptCopies(dir).size(), 3u);
+  EXPECT_EQ(TDatFile(path).ReadString("BaseAngleTime", "600000.SH", "def"), "230101.0930");
 }
 
 TEST(DatFileTest, NamesAndKeysIgnoreLetterCase) {
