@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/store_file.h"
 #include "geometry/crc32.h"
 #include "platform/fs.h"
 #include "platform/process.h"
@@ -318,25 +319,16 @@ std::vector<std::string>& TDatFile::GetSection(std::string_view name) {
 }
 
 void TDatFile::Load() {
-  // Whatever goes wrong here (a file that cannot be read, memory running out) leaves the store
-  // empty and is not passed on; a file that exists but could not be read is then never saved
-  // over. One read answers both whether the file exists and what it holds, so a file that
-  // vanishes between two looks is not taken for a missing one.
-  try {
-    std::string image;
-    switch (platform::ReadFileContents(FFileName, image)) {
-      case platform::FileRead::Missing:
-        return;
-      case platform::FileRead::Failed:
-        FUnreadable = true;
-        return;
-      case platform::FileRead::Read:
-        if (!DecodeImageInPlace(image, FSections)) FDamagedImage = std::move(image);
-        return;
-    }
-  } catch (...) {
+  // One read answers both whether the file exists and what it holds, so a file that vanishes
+  // between two looks is not taken for a missing one. A damaged file loads as empty and may be
+  // saved over once its bytes are kept.
+  FUnreadable = !common::LoadStoreFile(FFileName, [this](std::string& image) {
+    if (!DecodeImageInPlace(image, FSections)) FDamagedImage = std::move(image);
+    return true;
+  });
+  if (FUnreadable) {
     Clear();
-    FUnreadable = true;
+    FDamagedImage = std::string();
   }
 }
 
@@ -369,11 +361,7 @@ void TDatFile::KeepDamagedFile() {
 }
 
 void TDatFile::Save() {
-  if (FUnreadable) {
-    throw std::system_error(
-        std::make_error_code(std::errc::io_error),
-        "parameter data file " + FFileName + " could not be read and is not saved over");
-  }
+  if (FUnreadable) common::RefuseSaveOverUnreadFile("parameter data file", FFileName);
   const std::string folder = platform::FolderOf(FFileName);
   // A folder that is still missing makes the replace below fail and throw.
   if (!folder.empty() && !platform::DirectoryExists(folder)) platform::CreateDirectories(folder);
