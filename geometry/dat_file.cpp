@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -25,11 +26,6 @@ void PutUInt16(std::string& image, std::uint16_t v) {
 void PutUInt32(std::string& image, std::uint32_t v) {
   for (int shift = 0; shift < 32; shift += 8)
     image.push_back(static_cast<char>((v >> shift) & 0xFFu));
-}
-
-std::uint32_t GetUInt32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
 // Counts and lengths are signed 32-bit fields.
@@ -67,8 +63,10 @@ std::string UtcStamp() {
   return text;
 }
 
-const TDatSection* FindSection(const std::vector<TDatSection>& sections, std::string_view name) {
-  for (const auto& s : sections) {
+// The first section of that name in a const or a changeable list; nullptr when there is none.
+template <typename Sections>
+auto FindSection(Sections& sections, std::string_view name) -> decltype(sections.data()) {
+  for (auto& s : sections) {
     if (SameText(s.name, name)) return &s;
   }
   return nullptr;
@@ -114,7 +112,7 @@ void WriteStreamString(std::string& image, std::string_view text) {
 
 bool DatReader::ReadInt32(std::int32_t& value) {
   if (Remaining() < 4) return false;
-  const std::uint32_t u = GetUInt32(reinterpret_cast<const unsigned char*>(bytes_.data() + pos_));
+  const std::uint32_t u = Le32(reinterpret_cast<const unsigned char*>(bytes_.data() + pos_));
   pos_ += 4;
   value = static_cast<std::int32_t>(u);  // two's complement, defined since C++20
   return true;
@@ -122,7 +120,7 @@ bool DatReader::ReadInt32(std::int32_t& value) {
 
 bool DatReader::ReadText(std::string_view& text) {
   if (Remaining() < 4) return false;
-  const std::uint32_t u = GetUInt32(reinterpret_cast<const unsigned char*>(bytes_.data() + pos_));
+  const std::uint32_t u = Le32(reinterpret_cast<const unsigned char*>(bytes_.data() + pos_));
   if (u > 0x7FFFFFFFu || u > Remaining() - 4) return false;  // negative, or past the end
   text = bytes_.substr(pos_ + 4, u);
   pos_ += 4 + u;
@@ -173,7 +171,7 @@ bool WalkDatImage(std::string& image, OnSection&& on_section, OnEntry&& on_entry
   const unsigned version = bytes[4] | static_cast<unsigned>(bytes[5]) << 8;
   if (version > kDatFileVersion) return false;
   // bytes 6 and 7: the reserved word, not interpreted
-  if (GetUInt32(bytes + n - 4) != Crc32(bytes, n - 4)) return false;
+  if (Le32(bytes + n - 4) != Crc32(bytes, n - 4)) return false;
 
   const std::size_t body_size = n - 4 - kDatFileHeaderSize;
   ScrambleBuffer(bytes + kDatFileHeaderSize, body_size);
@@ -232,7 +230,9 @@ bool DecodeDatImage(std::string image, std::vector<TDatSection>& sections) {
 
 namespace {
 
-// FindDatImageValue on an image that it unscrambles where it lies.
+// The one-key read of an image, which it unscrambles where it lies: the value of the first entry
+// with that key in the first section of that name, as TDatFile reads it, without building the
+// store. nullopt when the image does not decode or holds no such entry.
 std::optional<std::string> FindValueInImage(std::string& image, std::string_view section,
                                             std::string_view key) {
   bool section_seen = false;  // only the first section of that name counts
@@ -277,11 +277,6 @@ std::string g_kept_image;
 
 }  // namespace
 
-std::optional<std::string> FindDatImageValue(std::string image, std::string_view section,
-                                             std::string_view key) {
-  return FindValueInImage(image, section, key);
-}
-
 std::string ReadDatFileValue(const std::string& file_name, std::string_view section,
                              std::string_view key, std::string_view def) {
   // As TDatFile's load: whatever goes wrong reading the file reads as no entry.
@@ -310,9 +305,7 @@ TDatFile::TDatFile(std::string file_name) : FFileName(std::move(file_name)) { Lo
 void TDatFile::Clear() { FSections.clear(); }
 
 std::vector<std::string>& TDatFile::GetSection(std::string_view name) {
-  for (auto& s : FSections) {
-    if (SameText(s.name, name)) return s.lines;
-  }
+  if (TDatSection* found = FindSection(FSections, name)) return found->lines;
   TDatSection& s = FSections.emplace_back();
   s.name.assign(name);
   return s.lines;

@@ -18,8 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "geometry/dat_file.h"
+#include "platform/fs.h"
 #include "platform/win_text.h"
 #include "tests/support/vorlix_dll.h"
 
@@ -88,8 +90,12 @@ int Count(const std::string& file, int first, int count) {
   for (int n = first; n < first + count; ++n) {
     if (!store.ReadString("BaseAngleTime", CodeOf(n), "").empty()) ++present;
   }
+  std::string image;
+  std::vector<TDatSection> sections;
   std::size_t entries = 0;
-  for (const auto& s : store.Sections()) entries += s.lines.size();
+  if (platform::ReadWholeFile(file, image) && DecodeDatImage(image, sections)) {
+    for (const auto& s : sections) entries += s.lines.size();
+  }
   std::printf("present=%d\nentries=%zu\n", present, entries);
   return 0;
 }
