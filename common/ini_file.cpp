@@ -8,6 +8,7 @@
 
 #include "common/contract.h"
 #include "common/same_text.h"
+#include "common/store_file.h"
 #include "platform/fs.h"
 
 namespace common {
@@ -18,23 +19,10 @@ struct IniFile::Impl {
 
 IniFile::IniFile(std::string path) : path_(std::move(path)), impl_(std::make_unique<Impl>()) {
   impl_->ini.SetSpaces(false);
-  // One read answers both whether the file exists and what it holds. A file that exists but
-  // could not be read (or whose reading threw) reads as empty and is never saved over.
-  try {
-    std::string text;
-    switch (platform::ReadFileContents(path_, text)) {
-      case platform::FileRead::Missing:
-        break;
-      case platform::FileRead::Failed:
-        unreadable_ = true;
-        break;
-      case platform::FileRead::Read:
-        if (impl_->ini.LoadData(text) < 0) unreadable_ = true;
-        break;
-    }
-  } catch (...) {
-    unreadable_ = true;
-  }
+  // One read answers both whether the file exists and what it holds.
+  unreadable_ = !LoadStoreFile(path_, [this](const std::string& text) {
+    return impl_->ini.LoadData(text) >= 0;  // text it cannot load counts as unreadable
+  });
   if (unreadable_) impl_->ini.Reset();
 }
 
@@ -48,10 +36,7 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
 }
 
 void IniFile::RequireSaveable() const {
-  if (unreadable_) {
-    throw std::system_error(std::make_error_code(std::errc::io_error),
-                            "INI file " + path_ + " could not be read and is not saved over");
-  }
+  if (unreadable_) RefuseSaveOverUnreadFile("INI file", path_);
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {

@@ -21,11 +21,6 @@ constexpr std::array<std::array<std::uint32_t, 256>, 16> MakeSliceTables() {
 
 constexpr auto kSlices = MakeSliceTables();
 
-std::uint32_t Le32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 #if VX_CRC_CARRYLESS
 
 // Folding with carry-less multiplication: the register is kept as four 128-bit lanes over the

@@ -36,6 +36,13 @@ std::uint32_t UpdateCrcPortable(std::uint32_t crc, const unsigned char* bytes, s
 bool CrcUsesCarrylessMultiply();
 inline constexpr std::size_t kCrcFoldingMinimum = 64;
 
+// The unsigned 32-bit number stored little-endian at `p`: the words the slicing CRC reads, and
+// every integer of the parameter data file, its CRC included.
+inline std::uint32_t Le32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
 // The finished CRC-32 of a byte buffer.
 std::uint32_t Crc32(const unsigned char* bytes, std::size_t count);
 std::uint32_t Crc32(std::string_view bytes);

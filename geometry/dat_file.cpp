@@ -6,10 +6,12 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
+#include "common/store_file.h"
 #include "geometry/crc32.h"
 #include "platform/fs.h"
 #include "platform/process.h"
@@ -24,11 +26,6 @@ void PutUInt16(std::string& image, std::uint16_t v) {
 void PutUInt32(std::string& image, std::uint32_t v) {
   for (int shift = 0; shift < 32; shift += 8)
     image.push_back(static_cast<char>((v >> shift) & 0xFFu));
-}
-
-std::uint32_t GetUInt32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
 // Counts and lengths are signed 32-bit fields.
@@ -66,11 +63,35 @@ std::string UtcStamp() {
   return text;
 }
 
-const TDatSection* FindSection(const std::vector<TDatSection>& sections, std::string_view name) {
-  for (const auto& s : sections) {
+// The first section of that name in a const or a changeable list; nullptr when there is none.
+template <typename Sections>
+auto FindSection(Sections& sections, std::string_view name) -> decltype(sections.data()) {
+  for (auto& s : sections) {
     if (SameText(s.name, name)) return &s;
   }
   return nullptr;
+}
+
+constexpr std::string_view kDamagedInfix = ".damaged-";
+
+// Whether a copy kept earlier beside the file holds exactly `image`. Only names as
+// TDatFile::KeepDamagedFile gives them count ("<name>.damaged-" and then digits and "-"): a
+// temporary file of a copy still being written is none.
+bool DamagedCopyExists(const std::string& file_name, const std::string& image) {
+  const std::string folder = platform::FolderOf(file_name);
+  const std::string prefix = file_name.substr(folder.size()).append(kDamagedInfix);
+  std::string bytes;
+  for (const std::string& name : platform::FindFiles(folder, prefix, "")) {
+    const std::string_view stamp = std::string_view(name).substr(prefix.size());
+    if (stamp.empty() || stamp.find_first_not_of("0123456789-") != std::string_view::npos) {
+      continue;
+    }
+    if (platform::ReadFileContents(folder + name, bytes) == platform::FileRead::Read &&
+        bytes == image) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -91,7 +112,7 @@ void WriteStreamString(std::string& image, std::string_view text) {
 
 bool DatReader::ReadInt32(std::int32_t& value) {
   if (Remaining() < 4) return false;
-  const std::uint32_t u = GetUInt32(reinterpret_cast<const unsigned char*>(bytes_.data() + pos_));
+  const std::uint32_t u = Le32(reinterpret_cast<const unsigned char*>(bytes_.data() + pos_));
   pos_ += 4;
   value = static_cast<std::int32_t>(u);  // two's complement, defined since C++20
   return true;
@@ -99,7 +120,7 @@ bool DatReader::ReadInt32(std::int32_t& value) {
 
 bool DatReader::ReadText(std::string_view& text) {
   if (Remaining() < 4) return false;
-  const std::uint32_t u = GetUInt32(reinterpret_cast<const unsigned char*>(bytes_.data() + pos_));
+  const std::uint32_t u = Le32(reinterpret_cast<const unsigned char*>(bytes_.data() + pos_));
   if (u > 0x7FFFFFFFu || u > Remaining() - 4) return false;  // negative, or past the end
   text = bytes_.substr(pos_ + 4, u);
   pos_ += 4 + u;
@@ -150,7 +171,7 @@ bool WalkDatImage(std::string& image, OnSection&& on_section, OnEntry&& on_entry
   const unsigned version = bytes[4] | static_cast<unsigned>(bytes[5]) << 8;
   if (version > kDatFileVersion) return false;
   // bytes 6 and 7: the reserved word, not interpreted
-  if (GetUInt32(bytes + n - 4) != Crc32(bytes, n - 4)) return false;
+  if (Le32(bytes + n - 4) != Crc32(bytes, n - 4)) return false;
 
   const std::size_t body_size = n - 4 - kDatFileHeaderSize;
   ScrambleBuffer(bytes + kDatFileHeaderSize, body_size);
@@ -209,7 +230,9 @@ bool DecodeDatImage(std::string image, std::vector<TDatSection>& sections) {
 
 namespace {
 
-// FindDatImageValue on an image that it unscrambles where it lies.
+// The one-key read of an image, which it unscrambles where it lies: the value of the first entry
+// with that key in the first section of that name, as TDatFile reads it, without building the
+// store. nullopt when the image does not decode or holds no such entry.
 std::optional<std::string> FindValueInImage(std::string& image, std::string_view section,
                                             std::string_view key) {
   bool section_seen = false;  // only the first section of that name counts
@@ -254,11 +277,6 @@ std::string g_kept_image;
 
 }  // namespace
 
-std::optional<std::string> FindDatImageValue(std::string image, std::string_view section,
-                                             std::string_view key) {
-  return FindValueInImage(image, section, key);
-}
-
 std::string ReadDatFileValue(const std::string& file_name, std::string_view section,
                              std::string_view key, std::string_view def) {
   // As TDatFile's load: whatever goes wrong reading the file reads as no entry.
@@ -287,34 +305,23 @@ TDatFile::TDatFile(std::string file_name) : FFileName(std::move(file_name)) { Lo
 void TDatFile::Clear() { FSections.clear(); }
 
 std::vector<std::string>& TDatFile::GetSection(std::string_view name) {
-  for (auto& s : FSections) {
-    if (SameText(s.name, name)) return s.lines;
-  }
+  if (TDatSection* found = FindSection(FSections, name)) return found->lines;
   TDatSection& s = FSections.emplace_back();
   s.name.assign(name);
   return s.lines;
 }
 
 void TDatFile::Load() {
-  // Whatever goes wrong here (a file that cannot be read, memory running out) leaves the store
-  // empty and is not passed on; a file that exists but could not be read is then never saved
-  // over. One read answers both whether the file exists and what it holds, so a file that
-  // vanishes between two looks is not taken for a missing one.
-  try {
-    std::string image;
-    switch (platform::ReadFileContents(FFileName, image)) {
-      case platform::FileRead::Missing:
-        return;
-      case platform::FileRead::Failed:
-        FUnreadable = true;
-        return;
-      case platform::FileRead::Read:
-        if (!DecodeImageInPlace(image, FSections)) FDamagedImage = std::move(image);
-        return;
-    }
-  } catch (...) {
+  // One read answers both whether the file exists and what it holds, so a file that vanishes
+  // between two looks is not taken for a missing one. A damaged file loads as empty and may be
+  // saved over once its bytes are kept.
+  FUnreadable = !common::LoadStoreFile(FFileName, [this](std::string& image) {
+    if (!DecodeImageInPlace(image, FSections)) FDamagedImage = std::move(image);
+    return true;
+  });
+  if (FUnreadable) {
     Clear();
-    FUnreadable = true;
+    FDamagedImage = std::string();
   }
 }
 
@@ -322,8 +329,14 @@ bool TDatFile::Saveable() const { return !FUnreadable; }
 
 void TDatFile::KeepDamagedFile() {
   if (FDamagedImage.empty()) return;  // an empty file holds nothing to keep
+  // The same bytes are kept once: while the replace keeps failing, every store that loads the
+  // file comes here again.
+  if (DamagedCopyExists(FFileName, FDamagedImage)) {
+    FDamagedImage = std::string();
+    return;
+  }
   static std::atomic<unsigned> counter{0};
-  const std::string stem = FFileName + ".damaged-" + UtcStamp() + "-" +
+  const std::string stem = FFileName + std::string(kDamagedInfix) + UtcStamp() + "-" +
                            std::to_string(platform::CurrentProcessId()) + "-";
   // The process id and this process's counter make the name one that no other running writer
   // takes; a name left by an earlier process is passed over.
@@ -341,11 +354,7 @@ void TDatFile::KeepDamagedFile() {
 }
 
 void TDatFile::Save() {
-  if (FUnreadable) {
-    throw std::system_error(
-        std::make_error_code(std::errc::io_error),
-        "parameter data file " + FFileName + " could not be read and is not saved over");
-  }
+  if (FUnreadable) common::RefuseSaveOverUnreadFile("parameter data file", FFileName);
   const std::string folder = platform::FolderOf(FFileName);
   // A folder that is still missing makes the replace below fail and throw.
   if (!folder.empty() && !platform::DirectoryExists(folder)) platform::CreateDirectories(folder);

@@ -16,15 +16,18 @@
 // length that is negative or runs past the body) loads as an empty store and reports nothing.
 // What that costs a save: a missing file is simply created; a file that exists but could not be
 // read is never saved over (every write throws); a file that was read but failed its checks is
-// first kept beside it as "<name>.damaged-<yyyymmdd-hhmmss>-<pid>-<n>" (UTC).
+// first kept beside it as "<name>.damaged-<yyyymmdd-hhmmss>-<pid>-<n>" (UTC), once: not again
+// when a copy with the same bytes already lies beside it.
 // Names and keys compare without regard to ASCII letter case; every lookup takes the first
 // match; new sections and entries go to the end.
+//
+// Kept from call to call in a process: the image buffer of ReadDatFileValue and the counter <n>
+// of the kept copies' names.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,18 +82,11 @@ std::string EncodeDatImage(const std::vector<TDatSection>& sections);
 // that is negative or runs past the body. Bytes after the last section are ignored.
 bool DecodeDatImage(std::string image, std::vector<TDatSection>& sections);
 
-// One entry of a file image, read as TDatFile reads it (the value of the first entry with that key
-// in the first section of that name) without building the store: the CRC is checked over the
-// whole image and the body is walked once to its end, so a damaged or inconsistent image still
-// reads as empty. nullopt when the image does not decode or holds no such entry.
-std::optional<std::string> FindDatImageValue(std::string image, std::string_view section,
-                                             std::string_view key);
-
-// FindDatImageValue on the file at `file_name`: the same text as
+// One entry of the file at `file_name`, read without building the store: the same text as
 // TDatFile(file_name).ReadString(section, key, def), `def` when the file is missing, unreadable or
-// damaged or holds no such entry. Calls may run at once on several threads; the memory of the
-// image read (up to 4 MiB) is kept for the next call: the one state of this unit besides the
-// CRC table.
+// damaged or holds no such entry. The CRC is checked over the whole image and the body is walked
+// once to its end, so a damaged or inconsistent file still reads as empty. Calls may run at once
+// on several threads; the memory of the image read (up to 4 MiB) is kept for the next call.
 std::string ReadDatFileValue(const std::string& file_name, std::string_view section,
                              std::string_view key, std::string_view def);
 
@@ -124,9 +120,6 @@ class TDatFile {
   // std::errc::io_error). Before the first save over a damaged file, its bytes are kept beside
   // it; when they cannot be, the save fails.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
-
-  const std::string& FileName() const { return FFileName; }
-  const std::vector<TDatSection>& Sections() const { return FSections; }
 
  private:
   void Load();

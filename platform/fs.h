@@ -22,14 +22,6 @@ FileRead ReadFileContents(const std::string& path, std::string& out);
 // ReadFileContents(path, out) == FileRead::Read.
 bool ReadWholeFile(const std::string& path, std::string& out);
 
-// Tests only: while set, ReadFileContents answers through `hook` instead of the system. A hook
-// may answer for some paths and pass the others on to SystemReadFile. Returns the previous hook.
-using FileReadHook = FileRead (*)(const std::string& path, std::string& out);
-FileReadHook SetFileReadHookForTests(FileReadHook hook);
-
-// ReadFileContents as the system answers it, without the hook.
-FileRead SystemReadFile(const std::string& path, std::string& out);
-
 bool FileExists(const std::string& path);       // a file, not a folder
 bool DirectoryExists(const std::string& path);  // a folder
 

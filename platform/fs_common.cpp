@@ -1,4 +1,3 @@
-#include <atomic>
 #include <cstdint>
 #include <exception>
 
@@ -30,20 +29,11 @@ std::uint32_t WriterOfTempName(std::string_view middle) {
   return static_cast<std::uint32_t>(pid);
 }
 
-std::atomic<FileReadHook> g_read_hook{nullptr};
-
 }  // namespace
-
-FileRead ReadFileContents(const std::string& path, std::string& out) {
-  const FileReadHook hook = g_read_hook.load();
-  return hook ? hook(path, out) : SystemReadFile(path, out);
-}
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
   return ReadFileContents(path, out) == FileRead::Read;
 }
-
-FileReadHook SetFileReadHookForTests(FileReadHook hook) { return g_read_hook.exchange(hook); }
 
 std::string FolderOf(const std::string& path) {
   const auto pos = path.find_last_of("\\/");

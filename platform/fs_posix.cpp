@@ -41,7 +41,7 @@ std::atomic<unsigned> g_temp_counter{0};
 
 char PathSeparator() { return '/'; }
 
-FileRead SystemReadFile(const std::string& path, std::string& out) {
+FileRead ReadFileContents(const std::string& path, std::string& out) {
   Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (f.fd < 0) {
     return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Failed;

@@ -31,7 +31,7 @@ char PathSeparator() { return '\\'; }
 
 namespace {
 
-// One try of SystemReadFile; `error` takes the system's code of a failure.
+// One try of ReadFileContents; `error` takes the system's code of a failure.
 FileRead ReadFileOnce(const std::wstring& wpath, std::string& out, DWORD& error) {
   const OwnedFile f(CreateFileW(wpath.c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -62,7 +62,7 @@ FileRead ReadFileOnce(const std::wstring& wpath, std::string& out, DWORD& error)
 
 }  // namespace
 
-FileRead SystemReadFile(const std::string& path, std::string& out) {
+FileRead ReadFileContents(const std::string& path, std::string& out) {
   // Another program (a virus scanner after every write, a backup) may hold the file for a moment
   // without read sharing or with a part locked: such a read is tried again for about a second.
   const std::wstring wpath = Widen(path);

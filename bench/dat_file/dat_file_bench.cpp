@@ -72,7 +72,7 @@ void BM_Load(benchmark::State& state) {
   BenchFile file;
   for (auto _ : state) {
     TDatFile store(file.path());
-    benchmark::DoNotOptimize(store.Sections().data());
+    benchmark::DoNotOptimize(store);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.image().size()));
   state.counters["file_bytes"] = static_cast<double>(file.image().size());

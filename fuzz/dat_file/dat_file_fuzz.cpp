@@ -1,5 +1,6 @@
-// Arbitrary bytes as a parameter data file: loading must never read outside the image, and
-// whatever loads must save and load again to the same store.
+// Arbitrary bytes as a parameter data file: loading must never read outside the image, whatever
+// loads must save and load again to the same store, and the one-key read of the file must find
+// what the store holds.
 //
 // The first input byte picks the form: even, the rest is the whole file as found on disk; odd,
 // the rest is a plain body that gets a valid header, the scramble and a matching CRC, so that the
@@ -7,13 +8,41 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "geometry/crc32.h"
 #include "geometry/dat_file.h"
+#include "platform/process.h"
 
 namespace {
+
+// A folder of this process's own for the file of the one-key read, removed at exit.
+class FuzzFolder {
+ public:
+  FuzzFolder()
+      : dir_(std::filesystem::temp_directory_path() /
+             ("vx-dat-file-fuzz-" + std::to_string(platform::CurrentProcessId()))) {
+    std::filesystem::create_directories(dir_);
+  }
+  ~FuzzFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  std::string File() const { return (dir_ / "vorlix_15.dat").string(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+const std::string& FuzzFile() {
+  static const FuzzFolder folder;
+  static const std::string file = folder.File();
+  return file;
+}
 
 std::string Framed(const char* body, std::size_t size) {
   std::string image("VLDF\x01\x00\x00\x00", 8);
@@ -47,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!sections.empty() && !sections[0].lines.empty()) {
     const std::string& line = sections[0].lines[0];
     const std::string key = line.substr(0, line.find('='));
-    const auto found = FindDatImageValue(image, sections[0].name, key);
+    std::ofstream(FuzzFile(), std::ios::binary | std::ios::trunc) << image;
+    const std::string found = ReadDatFileValue(FuzzFile(), sections[0].name, key, "<none>");
     std::string want;
     for (const auto& s : sections) {
       if (SameText(s.name, sections[0].name)) {
@@ -60,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
     }
-    if (key.find('=') == std::string::npos && (!found || *found != want)) std::abort();
+    if (key.find('=') == std::string::npos && found != want) std::abort();
   }
   return 0;
 }

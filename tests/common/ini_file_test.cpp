@@ -11,7 +11,7 @@
 
 #include "common/contract.h"
 #include "platform/fs.h"
-#include "tests/support/failing_read.h"
+#include "tests/support/failing_fs.h"
 #include "tests/support/temp_dir.h"
 
 namespace vx_test {

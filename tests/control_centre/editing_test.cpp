@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/control_centre/form_fixture.h"
-#include "tests/support/failing_read.h"
+#include "tests/support/failing_fs.h"
 
 namespace vx_test {
 namespace {

@@ -9,7 +9,7 @@
 #include "formula_library/frame.h"
 #include "geometry/dat_file.h"
 #include "platform/fs.h"
-#include "tests/support/failing_read.h"
+#include "tests/support/failing_fs.h"
 #include "tests/support/fake_env.h"
 #include "tests/support/request_builder.h"
 
@@ -367,7 +367,9 @@ TEST_F(ZeroPoint, SetterThatCouldNotReadTheFileKeepsEveryEntry) {
       << log;
   // Once the file reads again, the setter stores its entry beside the others.
   EXPECT_EQ(vorlix::SetZeroP(env, rb.get()), 1);
-  EXPECT_EQ(TDatFile(ZeroFile()).Sections()[0].lines.size(), 11u);
+  std::vector<TDatSection> stored;
+  ASSERT_TRUE(DecodeDatImage(vx_test::ReadFile(ZeroFile()), stored));
+  EXPECT_EQ(stored[0].lines.size(), 11u);
 }
 
 }  // namespace

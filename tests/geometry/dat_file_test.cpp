@@ -20,7 +20,7 @@
 
 #include "geometry/crc32.h"
 #include "platform/fs.h"
-#include "tests/support/failing_read.h"
+#include "tests/support/failing_fs.h"
 #include "tests/support/temp_dir.h"
 #include "writer_process.h"
 
@@ -110,6 +110,31 @@ std::string KeyNumber(std::size_t i) {
   std::string key = "k";
   key.append(std::to_string(i));
   return key;
+}
+
+// The sections of a saved file, read by the format's reader.
+std::vector<TDatSection> StoredSections(const std::string& path) {
+  std::vector<TDatSection> sections;
+  EXPECT_TRUE(DecodeDatImage(ReadFile(path), sections)) << path;
+  return sections;
+}
+
+// Whether a store on `path` loads as empty: its first write saves that one entry alone.
+bool LoadsEmpty(const std::string& path) {
+  TDatFile store(path);
+  store.WriteString("probe", "k", "v");
+  const std::vector<TDatSection> saved = StoredSections(path);
+  return saved.size() == 1 && saved[0].name == "probe" &&
+         saved[0].lines == std::vector<std::string>{"k=v"};
+}
+
+// The names of the kept copies of a damaged "vorlix_15.dat" in a folder.
+std::vector<std::string> KeptCopies(const vx_test::TempDir& dir) {
+  std::vector<std::string> kept;
+  for (const std::string& name : dir.List(dir.Path(""))) {
+    if (name.rfind("vorlix_15.dat.damaged-", 0) == 0) kept.push_back(name);
+  }
+  return kept;
 }
 
 // The sample store of the golden file.
@@ -208,9 +233,8 @@ TEST(DatFileTest, EverySingleByteChangeLoadsAsEmptyStore) {
     std::string changed = golden;
     changed[at] = static_cast<char>(~changed[at]);
     WriteFile(path, changed);
-    TDatFile store(path);
-    EXPECT_TRUE(store.Sections().empty()) << "offset " << at;
-    EXPECT_EQ(store.ReadString("BaseAngleTime", "600000.SH", "def"), "def");
+    EXPECT_EQ(TDatFile(path).ReadString("BaseAngleTime", "600000.SH", "def"), "def");
+    EXPECT_TRUE(LoadsEmpty(path)) << "offset " << at;
   }
 }
 
@@ -266,8 +290,7 @@ TEST(DatFileTest, StoreWithoutSectionsIsSixteenBytes) {
   std::vector<TDatSection> sections{{"x", {"a=b"}}};
   EXPECT_TRUE(DecodeDatImage(image, sections));
   EXPECT_TRUE(sections.empty());
-  TDatFile store(path);
-  EXPECT_TRUE(store.Sections().empty());
+  EXPECT_TRUE(LoadsEmpty(path));
 }
 
 // Counts and lengths that are negative or run past the body, each under a matching CRC.
@@ -304,8 +327,7 @@ TEST(DatFileTest, InconsistentBodyLoadsAsEmptyStore) {
     std::vector<TDatSection> sections;
     EXPECT_EQ(DecodeDatImage(image, sections), c.loads) << c.what;
     WriteFile(path, image);
-    TDatFile store(path);
-    EXPECT_EQ(store.Sections().empty(), !c.loads) << c.what;
+    EXPECT_EQ(LoadsEmpty(path), !c.loads) << c.what;
   }
 }
 
@@ -314,13 +336,13 @@ TEST(DatFileTest, MissingFileReadsDefaultsAndFirstWriteCreatesFolders) {
   const std::string path =
       dir.Path("a") + platform::PathSeparator() + "b" + platform::PathSeparator() + "vorlix_15.dat";
   TDatFile store(path);
-  EXPECT_TRUE(store.Sections().empty());
   EXPECT_EQ(store.ReadString("BaseAngleTime", "600000.SH", "def"), "def");
-  EXPECT_TRUE(store.Sections().empty()) << "ReadString creates no section";
+  EXPECT_EQ(store.ReadString("zeroPointShift", "600000_1.SH", "def"), "def");
   EXPECT_FALSE(platform::FileExists(path));
 
   store.WriteString("BaseAngleTime", "600000.SH", "230101.0930");
   EXPECT_TRUE(platform::FileExists(path));
+  EXPECT_EQ(StoredSections(path).size(), 1u) << "ReadString creates no section";
   EXPECT_EQ(dir.List(dir.Path("a") + platform::PathSeparator() + "b"),
             std::vector<std::string>{"vorlix_15.dat"});
   EXPECT_EQ(TDatFile(path).ReadString("BaseAngleTime", "600000.SH", "def"), "230101.0930");
@@ -357,8 +379,8 @@ TEST(DatFileTest, StoreThatCouldNotReadItsFileNeverSavesOverIt) {
   EXPECT_TRUE(again.Saveable());
   EXPECT_EQ(again.ReadString("BaseAngleTime", "k19", "def"), "1");
   again.WriteString("BaseAngleTime", "new", "2");
-  ASSERT_EQ(TDatFile(path).Sections().size(), 1u);
-  EXPECT_EQ(TDatFile(path).Sections()[0].lines.size(), 21u);
+  ASSERT_EQ(StoredSections(path).size(), 1u);
+  EXPECT_EQ(StoredSections(path)[0].lines.size(), 21u);
 
   // Through the system: a name that exists but is no file cannot be read; a missing folder is a
   // missing file.
@@ -386,15 +408,11 @@ TEST(DatFileTest, DamagedFileIsKeptBesideBeforeTheFirstSave) {
     SCOPED_TRACE(ToHex(bytes));
     WriteFile(path, bytes);
     TDatFile store(path);
-    EXPECT_TRUE(store.Sections().empty());
     EXPECT_TRUE(store.Saveable());
     store.WriteString("BaseAngleTime", "600000.SH", "230101.0930");
     store.WriteString("BaseAngleTime", "600001.SH", "230101.0931");  // a second save keeps none
     const std::vector<std::string> names = dir.List(dir.Path(""));
-    std::vector<std::string> kept;
-    for (const std::string& name : names) {
-      if (name.rfind("vorlix_15.dat.damaged-", 0) == 0) kept.push_back(name);
-    }
+    const std::vector<std::string> kept = KeptCopies(dir);
     ASSERT_EQ(kept.size(), kept_before.size() + 1);
     ASSERT_EQ(names.size(), kept.size() + 1) << "the file and the kept copies, nothing else";
     for (const std::string& name : kept) {
@@ -405,7 +423,9 @@ TEST(DatFileTest, DamagedFileIsKeptBesideBeforeTheFirstSave) {
     kept_before = kept;
     TDatFile saved(path);
     EXPECT_EQ(saved.ReadString("BaseAngleTime", "600000.SH", "def"), "230101.0930");
-    EXPECT_EQ(saved.Sections()[0].lines.size(), 2u);
+    // The store loaded empty: its saves hold its two entries alone.
+    ASSERT_EQ(StoredSections(path).size(), 1u);
+    EXPECT_EQ(StoredSections(path)[0].lines.size(), 2u);
   }
   // Every copy kept earlier still holds its bytes.
   for (std::size_t i = 0; i < kept_before.size(); ++i) {
@@ -419,6 +439,47 @@ TEST(DatFileTest, DamagedFileIsKeptBesideBeforeTheFirstSave) {
   EXPECT_EQ(dir.List(dir.Path("")).size(), kept_before.size() + 1) << "an empty file is not kept";
 }
 
+// A damaged file that cannot be replaced (another program holds it open, it is read-only): every
+// store that loads it fails its save, and its bytes are kept beside it once. Other bytes, and a
+// file that is no kept copy, do not count as kept.
+TEST(DatFileTest, DamagedFileIsKeptOnceWhileItsReplaceKeepsFailing) {
+  vx_test::TempDir dir;
+  const std::string path = dir.Path("vorlix_15.dat");
+  std::string damaged = FromHex(kGoldenHex);
+  damaged[20] = static_cast<char>(damaged[20] ^ 1);
+  // A copy still being written (its temporary file) holds the same bytes but is no kept copy.
+  const std::string writing = "vorlix_15.dat.damaged-20250314-093015-7-0.7-0.tmp";
+  WriteFile(dir.Path(writing), damaged);
+  WriteFile(path, damaged);
+  {
+    FailingReplace failing(path);
+    for (int call = 0; call < 4; ++call) {
+      TDatFile store(path);
+      EXPECT_THROW(store.WriteString("BaseAngleTime", "600000.SH", "230101.0930"),
+                   std::system_error);
+    }
+    EXPECT_EQ(failing.Failed(), 4);
+  }
+  std::vector<std::string> kept = KeptCopies(dir);
+  kept.erase(std::remove(kept.begin(), kept.end(), writing), kept.end());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(ReadFile(dir.Path(kept[0])), damaged);
+  EXPECT_EQ(ReadFile(path), damaged);
+
+  std::string other = damaged;
+  other[21] = static_cast<char>(other[21] ^ 1);
+  WriteFile(path, other);
+  {
+    FailingReplace failing(path);
+    EXPECT_THROW(TDatFile(path).WriteString("BaseAngleTime", "600000.SH", "230101.0930"),
+                 std::system_error);
+  }
+  EXPECT_EQ(KeptCopies(dir).size(), 3u) << "other bytes get a copy of their own";
+  TDatFile(path).WriteString("BaseAngleTime", "600000.SH", "230101.0930");
+  EXPECT_EQ(KeptCopies(dir).size(), 3u);
+  EXPECT_EQ(TDatFile(path).ReadString("BaseAngleTime", "600000.SH", "def"), "230101.0930");
+}
+
 TEST(DatFileTest, NamesAndKeysIgnoreLetterCase) {
   vx_test::TempDir dir;
   const std::string path = dir.Path("c.dat");
@@ -428,12 +489,12 @@ TEST(DatFileTest, NamesAndKeysIgnoreLetterCase) {
     store.WriteString("baseangletime", "600000.sh", "2");
     EXPECT_EQ(store.ReadString("BASEANGLETIME", "600000.Sh", "?"), "2");
   }
-  TDatFile store(path);
-  ASSERT_EQ(store.Sections().size(), 1u);
-  EXPECT_EQ(store.Sections()[0].name, "BaseAngleTime");
-  EXPECT_EQ(store.Sections()[0].lines, std::vector<std::string>{"600000.sh=2"});
+  const std::vector<TDatSection> saved = StoredSections(path);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].name, "BaseAngleTime");
+  EXPECT_EQ(saved[0].lines, std::vector<std::string>{"600000.sh=2"});
   // Only ASCII letters fold.
-  EXPECT_EQ(store.ReadString("BaseAngleTim\xC5", "600000.sh", "?"), "?");
+  EXPECT_EQ(TDatFile(path).ReadString("BaseAngleTim\xC5", "600000.sh", "?"), "?");
   EXPECT_TRUE(SameText("aZ09_.", "Az09_."));
   EXPECT_FALSE(SameText("\xE4", "\xC4"));
   EXPECT_FALSE(SameText("a", "a "));
@@ -475,12 +536,12 @@ TEST(DatFileTest, KeyHoldingEqualsSignSplitsAtTheFirstOne) {
     store.WriteString("S", "a=b", "v");
     EXPECT_EQ(store.ReadString("S", "a=b", "def"), "def");
     store.WriteString("S", "a=b", "w");  // never found again, so appended once more
-    EXPECT_EQ(store.Sections()[0].lines, (std::vector<std::string>{"a=b=v", "a=b=w"}));
+    EXPECT_EQ(StoredSections(path)[0].lines, (std::vector<std::string>{"a=b=v", "a=b=w"}));
   }
   TDatFile store(path);
   EXPECT_EQ(store.ReadString("S", "a=b", "def"), "def");
   EXPECT_EQ(store.ReadString("S", "a", "def"), "b=v");
-  EXPECT_EQ(store.Sections()[0].lines, (std::vector<std::string>{"a=b=v", "a=b=w"}));
+  EXPECT_EQ(StoredSections(path)[0].lines, (std::vector<std::string>{"a=b=v", "a=b=w"}));
 }
 
 TEST(DatFileTest, DuplicatesUseTheFirstAndAreKept) {
@@ -493,13 +554,11 @@ TEST(DatFileTest, DuplicatesUseTheFirstAndAreKept) {
   WriteFile(path, EncodeDatImage(stored));
   {
     TDatFile store(path);
-    EXPECT_EQ(store.Sections().size(), 2u) << "loading keeps duplicate sections";
     EXPECT_EQ(store.ReadString("sec", "k", "?"), "1");
     store.WriteString("sec", "K", "9");
   }
-  TDatFile store(path);
-  const std::vector<TDatSection>& s = store.Sections();
-  ASSERT_EQ(s.size(), 2u);
+  const std::vector<TDatSection> s = StoredSections(path);
+  ASSERT_EQ(s.size(), 2u) << "loading keeps duplicate sections";
   EXPECT_EQ(s[0].name, "Sec");
   EXPECT_EQ(s[0].lines, (std::vector<std::string>{"K=9", "K=2", "other=x"}));
   EXPECT_EQ(s[1].name, "SEC");
@@ -654,7 +713,7 @@ TEST(DatFileTest, SaveSucceedsPastTemporaryNamesTakenByAnEarlierProcessOfTheSame
 
 // The one-key read of a data file against the whole store: the same value for every image,
 // damaged and inconsistent ones included.
-TEST(FindDatImageValue, ReadsWhatTheStoreReads) {
+TEST(ReadDatFileValue, ReadsWhatTheStoreReads) {
   const std::vector<std::string> names = {"S",     "s", "T", "a", "A", "a=b",
                                           "A=B=c", "",  "=", "b", "ab"};
   std::mt19937 rng(20250314);
@@ -700,8 +759,6 @@ TEST(FindDatImageValue, ReadsWhatTheStoreReads) {
         const std::string want = store.ReadString(section, key, "<none>");
         ASSERT_EQ(ReadDatFileValue(path, section, key, "<none>"), want)
             << testing::PrintToString(body) << " [" << section << "] " << key;
-        const std::optional<std::string> found = FindDatImageValue(image, section, key);
-        ASSERT_EQ(found.value_or("<none>"), want);
       }
     }
   }

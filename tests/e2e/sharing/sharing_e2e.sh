@@ -2,6 +2,8 @@
 # setZeroP through the real VORLIX.dll under Wine while another process holds the data file
 # open without sharing: no stored entry is ever lost, every call that answers 1 has stored its
 # entry, and a call during which the file stays held answers -1 and leaves the file as it was.
+# A damaged file that another process holds so that it cannot be replaced: every call answers -1
+# and the damaged bytes are kept beside it once.
 # Usage: sharing_e2e.sh <sharing_host.exe> <VORLIX.dll> <scripts/wine-run>
 set -euo pipefail
 source "$(dirname "$0")/../support/wine_e2e.sh"
@@ -57,5 +59,24 @@ expect_match "a call while the file stays held answers -1" "$out" '^ones=0 failu
 expect_output "the file is as it was" "$before" count 1 600
 counted=$(run count 900 1)
 expect_match "the refused entry is not stored" "$counted" '^present=0$'
+
+# A damaged file held open by a program that lets others read and write it but not replace it.
+printf 'VLDF\001\000\000\000not a store' >"$data"
+start_locker share "$(wine_path "$work/stop")"
+for call in 1 2 3 4; do
+  out=$(run set 950 1)
+  expect_match "setZeroP on the held damaged file answers -1 (call $call)" "$out" '^ones=0 failures=1$'
+done
+stop_locker
+shopt -s nullglob
+kept=("$data".damaged-*)
+shopt -u nullglob
+expect_match "the damaged bytes are kept once" "copies=${#kept[@]}" '^copies=1$'
+if ((${#kept[@]} == 1)) && cmp -s "${kept[0]}" "$data"; then
+  echo "ok   the kept copy holds the damaged bytes"
+else
+  echo "FAILED: the kept copy holds the damaged bytes"
+  failures=$((failures + 1))
+fi
 
 wine_e2e_finish "e2e sharing"

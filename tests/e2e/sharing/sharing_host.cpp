@@ -13,13 +13,18 @@
 //   sharing_host <DLL folder> hold <stop file>
 //       holds the data file open without sharing until <stop file> exists; prints "locked" once
 //       it holds it.
+//   sharing_host <DLL folder> share <stop file>
+//       holds the data file open as a program does that lets others read and write it but not
+//       replace it, until <stop file> exists; prints "locked" once it holds it.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "geometry/dat_file.h"
+#include "platform/fs.h"
 #include "platform/win_text.h"
 #include "tests/support/vorlix_dll.h"
 
@@ -88,8 +93,12 @@ int Count(const std::string& file, int first, int count) {
   for (int n = first; n < first + count; ++n) {
     if (!store.ReadString("BaseAngleTime", CodeOf(n), "").empty()) ++present;
   }
+  std::string image;
+  std::vector<TDatSection> sections;
   std::size_t entries = 0;
-  for (const auto& s : store.Sections()) entries += s.lines.size();
+  if (platform::ReadWholeFile(file, image) && DecodeDatImage(image, sections)) {
+    for (const auto& s : sections) entries += s.lines.size();
+  }
   std::printf("present=%d\nentries=%zu\n", present, entries);
   return 0;
 }
@@ -115,11 +124,25 @@ int Hold(const std::string& file, const std::string& stop) {
   return 0;
 }
 
+int Share(const std::string& file, const std::string& stop) {
+  const HANDLE h = CreateFileW(platform::Widen(file).c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    std::printf("cannot open %s (error %lu)\n", file.c_str(), GetLastError());
+    return 2;
+  }
+  SayLocked();
+  while (!Exists(stop)) Sleep(5);
+  CloseHandle(h);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::printf("usage: sharing_host <DLL folder> set|count|lock|hold ...\n");
+    std::printf("usage: sharing_host <DLL folder> set|count|lock|hold|share ...\n");
     return 2;
   }
   vx_test::VorlixDll dll;
@@ -132,6 +155,7 @@ int main(int argc, char** argv) {
     return Lock(file, std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
   }
   if (command == "hold" && argc == 4) return Hold(file, argv[3]);
+  if (command == "share" && argc == 4) return Share(file, argv[3]);
   std::printf("unknown command or arguments\n");
   return 2;
 }
