@@ -53,11 +53,13 @@ wine_path() { local p=${1//\//\\}; echo "Z:$p"; }
 # and host_rc (its exit code). It never ends the script: the run is written down for the next
 # check, which fails when a run since the check before exited non-zero (a crash, a Wine that did
 # not start, the time limit of the wine runner) and then shows what each run was, its exit code
-# and its output.
+# and its output. Wine's own error messages go to the error output (VX_HOST_WINEDEBUG, by default
+# errors only), so that a Wine that fails to start the host says why there.
 host_run() {
   local err="$work/host.err.$BASHPID"
   host_rc=0
-  host_out=$("$wine_run" "$host_exe" "$lib" "$@" 2>"$err") || host_rc=$?
+  host_out=$(WINEDEBUG=${VX_HOST_WINEDEBUG:--all,err+all} "$wine_run" "$host_exe" "$lib" "$@" \
+    2>"$err") || host_rc=$?
   host_out=${host_out//$'\r'/}
   host_err=$(tr -d '\r' <"$err" 2>/dev/null) || host_err="(its error output could not be read)"
   rm -f "$err"
