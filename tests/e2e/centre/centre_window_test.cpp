@@ -77,7 +77,9 @@ class EditWindow {
     g_faults_done = 0;
     g_drop_alt_up = false;
     thread_ = std::thread([this, text] { Run(text); });
-    WaitUntil([this] { return ready_.load(); }, kDeadlineMs);
+    // The first window of a Wine session waits for the session's desktop, which takes long on a
+    // loaded machine: awaited until it is made or has failed, however long that takes.
+    while (!ready_) Sleep(20);
   }
   ~EditWindow() {
     if (IsWindow(top_)) PostMessageW(top_, WM_CLOSE, 0, 0);
@@ -109,11 +111,25 @@ class EditWindow {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = L"VxTypingTestWindow";
     RegisterClassW(&wc);
-    top_ = CreateWindowExW(0, wc.lpszClassName, L"typing", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
-                           100, 360, 160, nullptr, nullptr, instance, nullptr);
-    edit_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", text,
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 20, 20, 240, 26,
-                            top_, nullptr, instance, nullptr);
+    // At the start of a Wine session the first window can fail while the session's desktop is
+    // still being made: it is made again until it is there.
+    WaitUntil(
+        [&] {
+          top_ = CreateWindowExW(0, wc.lpszClassName, L"typing", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 100, 100, 360, 160, nullptr, nullptr, instance, nullptr);
+          return top_ != nullptr;
+        },
+        3 * kDeadlineMs);
+    edit_ = top_ ? CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", text,
+                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 20, 20, 240,
+                                   26, top_, nullptr, instance, nullptr)
+                 : nullptr;
+    if (!top_ || !edit_) {
+      if (top_) DestroyWindow(top_);
+      top_ = edit_ = nullptr;
+      ready_ = true;
+      return;
+    }
     g_edit_proc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FaultyEdit)));
     ready_ = true;
