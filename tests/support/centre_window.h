@@ -292,4 +292,76 @@ inline std::wstring TextOf(HWND h) {
   return buf;
 }
 
+// ---- key sequences confirmed by their effect -------------------------------------------------
+//
+// A key can be lost on its way (the window was not in front when it came, a modifier's state was
+// not yet the window's) or come late on a loaded machine. So each step of a sequence is confirmed
+// by what it does to the window before the next is sent, and sent again when its effect has not
+// come within kStepMs. A step sent again is harmless when the first one only came late: input
+// reaches the window's thread in the order it was sent, and every sequence sent again starts
+// from its first step.
+
+// How long a step's effect is awaited before the step is sent again.
+inline constexpr DWORD kStepMs = 2000;
+
+// An edit control's selection (EM_GETSEL; -1, -1 when the control does not answer).
+struct Selection {
+  long start;
+  long end;
+  bool operator==(const Selection&) const = default;
+};
+inline Selection SelectionOf(HWND edit) {
+  DWORD_PTR r = 0;
+  if (!SendMessageTimeoutW(edit, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 3000, &r)) return {-1, -1};
+  return {static_cast<long>(LOWORD(r)), static_cast<long>(HIWORD(r))};
+}
+
+// Replaces the text of an edit control by typing, as a user does: Home, Shift+End (the selection
+// spans the text), Delete (the edit is empty), the text (the edit holds exactly it). Each step is
+// confirmed by that effect; when one does not come within kStepMs, the sequence starts again from
+// Home. `focus` gives the edit the keyboard focus with its window in front (a click, say) and
+// returns whether it has it; it is called first and whenever the edit has lost the focus. False
+// when the edit does not hold the text within kDeadlineMs.
+template <class Focus>
+bool TypeOver(HWND edit, const std::wstring& text, Focus focus) {
+  const HWND top = GetAncestor(edit, GA_ROOT);
+  const ULONGLONG end = GetTickCount64() + kDeadlineMs;
+  auto step = [](auto&& press, auto&& done) {
+    press();
+    return WaitUntil(done, kStepMs);
+  };
+  auto length = [&] { return static_cast<long>(TextOf(edit).size()); };
+  while (GetTickCount64() < end) {
+    if (FocusOf(top) != edit || GetForegroundWindow() != top) {
+      if (!focus()) continue;
+    }
+    if (!step([] { PressKey(VK_HOME); }, [&] { return SelectionOf(edit) == Selection{0, 0}; })) {
+      continue;
+    }
+    if (!step([] { PressKey(VK_END, {VK_SHIFT}); },
+              [&] {
+                return SelectionOf(edit) == Selection{0, length()};
+              })) {
+      continue;
+    }
+    if (length() > 0 && !step([] { PressKey(VK_DELETE); }, [&] { return length() == 0; })) {
+      continue;
+    }
+    if (step([&] { TypeText(text); }, [&] { return TextOf(edit) == text; })) return true;
+  }
+  return TextOf(edit) == text;
+}
+
+// Closes the window with Alt+F4, sent again while it is still there after kStepMs (and brought to
+// the front before each). True once the window is gone, within kDeadlineMs.
+inline bool CloseByKeys(HWND main) {
+  const ULONGLONG end = GetTickCount64() + kDeadlineMs;
+  while (IsWindow(main) && GetTickCount64() < end) {
+    if (!BringToFront(main)) continue;
+    PressKey(VK_F4, {VK_MENU});
+    WaitUntil([&] { return !IsWindow(main); }, kStepMs);
+  }
+  return !IsWindow(main);
+}
+
 }  // namespace vx_test

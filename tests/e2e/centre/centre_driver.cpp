@@ -25,7 +25,7 @@
 //   centre_driver above               above=1 when the middle of the centre's client area shows
 //                                     the centre (no other window covers it); topmost=0|1
 //   centre_driver clickat X Y         a left click at a screen point
-//   centre_driver close               closes the main window with Alt+F4
+//   centre_driver close               closes the main window with Alt+F4; waits until it is gone
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
@@ -360,16 +360,26 @@ int Click(HWND main, const char* name) {
   return vx_test::ClickAt(p) ? 0 : 1;
 }
 
-// Clicks into the edit, selects its text with the keys and types the new text over it.
+// Clicks into the edit, selects its text with the keys and types the new text over it, each
+// step confirmed by its effect (vx_test::TypeOver); the edit is clicked again whenever it does
+// not have the focus.
 int Type(HWND main, const char* name, const std::wstring& text) {
   HWND h = ControlInFront(main, name);
-  if (!h || !ClickForFocus(main, h, name, vx_test::CentreOf(h))) return 1;
-  vx_test::PressKey(VK_HOME);
-  vx_test::PressKey(VK_END, {VK_SHIFT});
-  vx_test::PressKey(VK_DELETE);
-  vx_test::TypeText(text);
-  const bool ok = WaitUntil([&] { return TextOf(h) == text; }, vx_test::kDeadlineMs);
+  if (!h) return 1;
+  bool clicked = false;
+  const bool ok = vx_test::TypeOver(h, text, [&] {
+    vx_test::BringToFront(main);
+    const POINT p = vx_test::CentreOf(h);
+    if (!clicked) Print("hit", HitText(main, h, p));
+    clicked = true;
+    vx_test::ClickAt(p);
+    return WaitUntil([&] { return vx_test::FocusOf(main) == h; }, vx_test::kStepMs);
+  });
   Print("text", Utf8(TextOf(h)));
+  if (!ok) {
+    Print("focus", NameOf(main, vx_test::FocusOf(main)));
+    Fail("%s does not hold the typed text\n", name);
+  }
   return ok ? 0 : 1;
 }
 
@@ -543,7 +553,10 @@ int main(int argc, char** argv) {
       Fail("the main window could not be brought to the front\n");
       return 1;
     }
-    vx_test::PressKey(VK_F4, {VK_MENU});
+    if (!vx_test::CloseByKeys(main)) {
+      Fail("the main window is still there after Alt+F4\n");
+      return 1;
+    }
     return 0;
   }
   if (cmd == "above") {
