@@ -16,14 +16,11 @@ screenshot tools. Its display is a private Xvfb, named by VX_TEST_DISPLAY.
 With --checks, one line "PASS <case>", "FAIL <case>" or "SKIP <case>" per case is appended to
 FILE, for scripts/test to count.
 """
-import argparse
 import importlib.util
 import os
 import shutil
-import signal
 import subprocess
 import sys
-import unittest
 import uuid
 
 import scripts_test
@@ -326,27 +323,5 @@ class DemoTest(OwnedProcesses):
         self.assert_nothing_left("scripts/demo refused")
 
 
-def main():
-    # As scripts_test.main: the scripts under test start with the usual signal dispositions.
-    if signal.getsignal(signal.SIGINT) is signal.SIG_IGN:
-        signal.signal(signal.SIGINT, signal.default_int_handler)
-    for ignored in (signal.SIGHUP, signal.SIGTERM):
-        if signal.getsignal(ignored) is signal.SIG_IGN:
-            signal.signal(ignored, signal.SIG_DFL)
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--checks", help="file to append one verdict line per case to")
-    args, rest = parser.parse_known_args()
-    loader = unittest.defaultTestLoader
-    suite = (loader.loadTestsFromNames(rest, sys.modules[__name__]) if rest
-             else loader.loadTestsFromModule(sys.modules[__name__]))
-    result = unittest.TextTestRunner(verbosity=2,
-                                     resultclass=scripts_test.VerdictResult).run(suite)
-    if args.checks:
-        with open(args.checks, "a", encoding="utf-8") as f:
-            for line in result.verdicts():
-                print(line, file=f)
-    return 0 if result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(scripts_test.main(sys.modules[__name__]))

@@ -13,7 +13,6 @@ stand-ins for objdump and file first in PATH that describe the image as the case
 With --checks, one line "PASS <case>", "FAIL <case>" or "SKIP <case>" per case is appended to
 FILE, for scripts/test to count.
 """
-import argparse
 import os
 import re
 import shutil
@@ -23,7 +22,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from scripts_test import VerdictResult
+import scripts_test
 
 REPO = Path(__file__).resolve().parents[2]
 CHECK = REPO / "scripts" / "checks" / "dll-exports"
@@ -156,20 +155,5 @@ class DllExportsTest(unittest.TestCase):
                 self.assert_fails(self.run_check(def_in, built_def, table_of(def_in)), *words)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--checks", help="file to append one verdict line per case to")
-    args, rest = parser.parse_known_args()
-    loader = unittest.defaultTestLoader
-    suite = (loader.loadTestsFromNames(rest, sys.modules[__name__]) if rest
-             else loader.loadTestsFromTestCase(DllExportsTest))
-    result = unittest.TextTestRunner(verbosity=2, resultclass=VerdictResult).run(suite)
-    if args.checks:
-        with open(args.checks, "a", encoding="utf-8") as f:
-            for line in result.verdicts():
-                print(line, file=f)
-    return 0 if result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(scripts_test.main(sys.modules[__name__]))

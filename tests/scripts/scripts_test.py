@@ -1016,7 +1016,10 @@ class VerdictResult(unittest.TextTestResult):
                 yield f"PASS {name}"
 
 
-def main():
+def main(module=None):
+    """Runs the cases of MODULE (this one by default), or those named on the command line, and
+    appends one verdict line per case to the file that --checks names."""
+    module = module or sys.modules[__name__]
     # Run as a background job (scripts/test runs it so), this process and all it starts ignore
     # SIGINT; under nohup they ignore SIGHUP. A shell cannot trap a signal ignored when it
     # starts, so the scripts under test are run as a terminal's foreground job is, where Ctrl-C,
@@ -1030,8 +1033,8 @@ def main():
     parser.add_argument("--checks", help="file to append one verdict line per case to")
     args, rest = parser.parse_known_args()
     loader = unittest.defaultTestLoader
-    suite = (loader.loadTestsFromNames(rest, sys.modules[__name__]) if rest
-             else loader.loadTestsFromModule(sys.modules[__name__]))
+    suite = (loader.loadTestsFromNames(rest, module) if rest
+             else loader.loadTestsFromModule(module))
     result = unittest.TextTestRunner(verbosity=2, resultclass=VerdictResult).run(suite)
     if args.checks:
         with open(args.checks, "a", encoding="utf-8") as f:
