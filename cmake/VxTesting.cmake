@@ -6,12 +6,14 @@
 #   tests/<folder>/ holds the tests of <folder>/, a folder below it those of one area, and
 #   tests/e2e/ the end-to-end tests.
 #
-# vx_add_gtest(<name> SOURCES <files...> [LIBS <targets...>])
+# vx_add_gtest(<name> SOURCES <files...> [LIBS <targets...>] [OWN_DISPLAY])
 #   builds a GoogleTest program and registers it with ctest as one test. Each run writes a
 #   GoogleTest XML report into ${VX_RESULTS_DIR}, from which scripts/test counts the cases.
 #   On the cross targets ctest runs it through CMAKE_CROSSCOMPILING_EMULATOR (qemu-i386, Wine);
 #   scripts/wine-run gives each Windows test program a Wine state of its own (scripts/wine-isolated)
-#   over the template prefix in WINEPREFIX, so they run side by side.
+#   over the template prefix in WINEPREFIX, so they run side by side. OWN_DISPLAY (a Windows
+#   program that drives windows with real input): the program runs on an X display of its own
+#   (tests/e2e/support/on_own_display.py), as the window-driving e2e tests do.
 
 if(VX_BUILD_TESTS)
   if(CMAKE_CROSSCOMPILING)
@@ -40,7 +42,7 @@ function(vx_add_subfolders)
 endfunction()
 
 function(vx_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_DISPLAY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/gtest_main.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${VX_GTEST_LIBS} vx_config)
   if(VX_RUN_TESTS)
@@ -48,7 +50,13 @@ function(vx_add_gtest name)
     if(WIN32)
       set(report "Z:${report}")  # Wine's drive for the Linux root
     endif()
-    add_test(NAME ${name} COMMAND ${name} --gtest_output=xml:${report})
+    if(ARG_OWN_DISPLAY)
+      add_test(NAME ${name}
+               COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/e2e/support/on_own_display.py
+                       ${VX_WINE_RUNNER} $<TARGET_FILE:${name}> --gtest_output=xml:${report})
+    else()
+      add_test(NAME ${name} COMMAND ${name} --gtest_output=xml:${report})
+    endif()
   endif()
 endfunction()
 
