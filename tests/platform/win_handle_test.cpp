@@ -110,9 +110,10 @@ TEST(OwnedKinds, HooksAndWindowDcs) {
   { const platform::OwnedHook owner(hook); }
   EXPECT_FALSE(UnhookWindowsHookEx(hook)) << "the owner has unhooked it";
 
-  // A window's device context, and the screen's (a null window), for measuring.
+  // A window's device context, and the screen's (a null window), for measuring. A message-only
+  // window, as above, is made without a display too.
   const platform::OwnedWindow window(
-      CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
+      CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr));
   ASSERT_TRUE(window);
   for (const HWND of : {window.get(), HWND{}}) {
     const platform::WindowDc dc(of);
