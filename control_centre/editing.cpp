@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "common/contract.h"
@@ -54,11 +55,54 @@ bool Storable(CentreView& view, Ctl message_line, bool key_ok, Ctl key_edit, std
 // A save that a file refused (one that could not be read, a failed replace, a full disk): the
 // refusal takes the message line's place of any earlier success, and a box says which file it
 // was, that nothing was saved and why trying again may help.
+void ShowRefusedFile(CentreView& view, const std::string& path, const char* nothing_done) {
+  view.ShowError("文件 " + path + " 无法读写，" + nothing_done +
+                 "\n可能有其他程序正在占用该文件，请稍后重试！");
+}
+
 void ReportRefusedSave(CentreView& view, Ctl message_line, const std::string& refusal,
                        const std::string& path) {
   view.SetText(message_line, refusal);
-  view.ShowError("文件 " + path +
-                 " 无法读写，数据未保存！\n可能有其他程序正在占用该文件，请稍后重试！");
+  ShowRefusedFile(view, path, "数据未保存！");
+}
+
+// Applies `change` to the INI file `first`, then to `second`, as one step: both files are read
+// first, and one that could not be read stops the change before either is written; when `second`
+// cannot be saved, `first` gets back the bytes it had (or is removed again when it was missing),
+// so that a refusal leaves both files as they were. Throws what the refusing file threw, with
+// `refusing` pointing at that file's path.
+template <typename Change>
+void ChangeBoth(const std::string& first, const std::string& second, const std::string*& refusing,
+                Change&& change) {
+  refusing = &first;
+  std::string had;
+  const platform::FileRead first_read = platform::ReadFileContents(first, had);
+  if (first_read == platform::FileRead::Failed) {
+    throw std::system_error(std::make_error_code(std::errc::io_error),
+                            "INI file " + first + " could not be read");
+  }
+  common::IniFile first_ini(first);
+  first_ini.RequireSaveable();
+  refusing = &second;
+  common::IniFile second_ini(second);
+  second_ini.RequireSaveable();
+  refusing = &first;
+  change(first_ini);
+  refusing = &second;
+  try {
+    change(second_ini);
+  } catch (...) {
+    try {
+      if (first_read == platform::FileRead::Read) {
+        platform::ReplaceFileAtomically(first, had);
+      } else {
+        platform::RemoveFile(first);
+      }
+    } catch (const std::exception&) {
+      // The first file keeps the change; the refusal of the second is what is reported.
+    }
+    throw;
+  }
 }
 
 }  // namespace
@@ -86,18 +130,11 @@ void TForm1::upDateDAY_SorvanePClick() {
   const std::string dates_path = common::DataFilePath(FEnv, common::kDayCutDateFile);
   const std::string* file = &rates_path;  // the file of the step under way
   try {
-    // Both files are read first: one that could not be read stops the save before either is
-    // written.
-    common::IniFile rates(rates_path);
-    common::IniFile dates(dates_path);
-    rates.RequireSaveable();
-    file = &dates_path;
-    dates.RequireSaveable();
-    file = &rates_path;
-    rates.WriteString(FCurrentSection, *key, common::DayCutRateText(rate, on));
-    file = &dates_path;
-    dates.WriteString(FCurrentSection, *key,
-                      common::DayCutDateText(FView.DateTime(Ctl::zeroPoint1)));
+    const std::string rate_text = common::DayCutRateText(rate, on);
+    const std::string date_text = common::DayCutDateText(FView.DateTime(Ctl::zeroPoint1));
+    ChangeBoth(rates_path, dates_path, file, [&](common::IniFile& ini) {
+      ini.WriteString(FCurrentSection, *key, ini.Path() == rates_path ? rate_text : date_text);
+    });
   } catch (const std::exception&) {
     ReportRefusedSave(FView, Ctl::showMsgline, code + kDayCutNotSaved, *file);
     return;
@@ -195,12 +232,16 @@ void TForm1::DelOnDAYSorvaneClick() {
   const std::optional<std::string> key =
       ConfirmDelete(FEnv, FView, FView.Text(Ctl::txtPr_ID), Ctl::showMsgline);
   if (!key) return;
-  common::IniFile dates(common::DataFilePath(FEnv, common::kDayCutDateFile));
-  common::IniFile rates(common::DataFilePath(FEnv, common::kDayCutRateFile));
-  dates.RequireSaveable();
-  rates.RequireSaveable();
-  dates.DeleteKey(FCurrentSection, *key);
-  rates.DeleteKey(FCurrentSection, *key);
+  const std::string dates_path = common::DataFilePath(FEnv, common::kDayCutDateFile);
+  const std::string rates_path = common::DataFilePath(FEnv, common::kDayCutRateFile);
+  const std::string* file = &dates_path;  // the file of the step under way
+  try {
+    ChangeBoth(dates_path, rates_path, file,
+               [&](common::IniFile& ini) { ini.DeleteKey(FCurrentSection, *key); });
+  } catch (const std::exception&) {
+    ShowRefusedFile(FView, *file, "记录未删除！");
+    return;
+  }
   FView.SetText(Ctl::txtPr_ID, "");
 }
 

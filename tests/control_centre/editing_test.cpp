@@ -206,6 +206,62 @@ TEST_F(FormTest, SavesStopWhenAFileCouldNotBeRead) {
       std::filesystem::rename(data + ".away", data);
     });
   }
+
+  // The day cut's second file refuses its replace once the first one is written: the first gets
+  // back what it held.
+  expect_refused(saves[1], Path(saves[1].file), [&] {
+    FailingReplace failing(Path(saves[1].file));
+    view_.UserFires(saves[1].button, Event::Click);
+    EXPECT_EQ(failing.Failed(), 1);
+  });
+}
+
+TEST_F(FormTest, DayCutChangeThatTheSecondFileRefusesLeavesBothFilesAsTheyWere) {
+  const std::string rates = Path(common::kDayCutRateFile);
+  const std::string dates = Path(common::kDayCutDateFile);
+  const auto box = [](const std::string& file, const char* nothing_done) {
+    return "文件 " + file + " 无法读写，" + nothing_done +
+           "\n可能有其他程序正在占用该文件，请稍后重试！";
+  };
+
+  // A save of a new entry while no file exists yet: the rate file made by the first step goes.
+  ArriveForDayCut("600009.SH");
+  view_.SetText(Ctl::dayCut_Rate, "0.01");
+  {
+    FailingReplace failing(dates);
+    view_.UserFires(Ctl::upDateDAY_SorvaneP, Event::Click);
+    EXPECT_EQ(failing.Failed(), 1);
+  }
+  EXPECT_FALSE(platform::FileExists(rates));
+  EXPECT_FALSE(platform::FileExists(dates));
+  EXPECT_EQ(Text(Ctl::showMsgline), "600009.SH 数据保存失败！");
+  ASSERT_EQ(view_.Boxes().size(), 1u);
+  EXPECT_EQ(view_.Boxes()[0].text, box(dates, "数据未保存！"));
+
+  // A delete: the date file, deleted from first, keeps its entry byte for byte; the code stays
+  // shown. The same when the date file could not be read.
+  const std::string date = "[DayCutSorvane]\nA.SH=250314\nB.SH=250101\n";
+  const std::string rate = "[DayCutSorvane]\nA.SH=0.1,ON,1.1,0.9\n";
+  WriteFile(common::kDayCutDateFile, date);
+  WriteFile(common::kDayCutRateFile, rate);
+  ArriveForDayCut("A.SH");
+  for (const bool unread_first : {false, true}) {
+    SCOPED_TRACE(unread_first ? "the date file could not be read" : "the rate file refuses");
+    view_.ClearBoxes();
+    view_.QueueAnswer(true);
+    {
+      FailingReplace failing_replace(rates);
+      FailingRead failing_read(unread_first ? dates : std::string());
+      view_.UserFires(Ctl::DelOnDAYSorvane, Event::Click);
+      EXPECT_EQ(unread_first ? failing_read.Failed() : failing_replace.Failed(), 1);
+    }
+    EXPECT_EQ(FileText(common::kDayCutDateFile), date);
+    EXPECT_EQ(FileText(common::kDayCutRateFile), rate);
+    EXPECT_EQ(Text(Ctl::txtPr_ID), "A.SH");
+    ASSERT_EQ(view_.Boxes().size(), 2u);  // the question, then the refusal
+    EXPECT_EQ(view_.Boxes()[1].kind, FakeCentreView::Box::Kind::Error);
+    EXPECT_EQ(view_.Boxes()[1].text, box(unread_first ? dates : rates, "记录未删除！"));
+  }
 }
 
 TEST_F(FormTest, DayCutSaveRefusesAnEmptyRateOrCode) {
