@@ -30,9 +30,9 @@ from scripts_test import (DEADLINE, ENDINGS, LEFTOVER_DEADLINE, REPO, OwnedProce
 sys.path.insert(0, str(REPO / "tests/e2e/support"))
 import e2e_support  # noqa: E402
 
-spec = importlib.util.spec_from_file_location("reaper", REPO / "scripts/lib/reaper.py")
-reaper = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(reaper)
+reaper_spec = importlib.util.spec_from_file_location("reaper", REPO / "scripts/lib/reaper.py")
+reaper = importlib.util.module_from_spec(reaper_spec)
+reaper_spec.loader.exec_module(reaper)
 
 
 class ReaperTest(TempCase):
